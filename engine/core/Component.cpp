@@ -1,0 +1,30 @@
+// Component helpers that need the scene.
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    scene().RefreshEnableState(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !pendingDestroy_ && owner_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return scene().scheduler().Start(std::move(routine), id_);
+}
+
+void Component::StopCoroutine(RoutineHandle handle) { scene().scheduler().Stop(handle); }
+
+void Component::StopAllCoroutines() { scene().scheduler().StopOwnedBy(id_); }
+
+}  // namespace engine

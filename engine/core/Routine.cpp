@@ -1,0 +1,141 @@
+// The routine scheduler: first steps at once, later steps when their wait is due.
+#include "engine/core/Routine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void NextFrame::await_suspend(Routine::handle_type h) const {
+    RoutineRecord* r = h.promise().record;
+    r->resumePoint = h;
+    r->wait = RoutineRecord::Wait::Frames;
+    r->dueFrame = r->scheduler->frame() + 1;
+}
+
+void WaitForSeconds::await_suspend(Routine::handle_type h) const {
+    RoutineRecord* r = h.promise().record;
+    r->resumePoint = h;
+    r->wait = RoutineRecord::Wait::Time;
+    r->dueMicros = r->scheduler->nowMicros() + std::llround(seconds * 1e6);
+}
+
+void Delay::await_suspend(Routine::handle_type h) const {
+    RoutineRecord* r = h.promise().record;
+    r->resumePoint = h;
+    r->wait = RoutineRecord::Wait::Time;
+    r->dueMicros = r->scheduler->nowMicros() + std::int64_t{milliseconds} * 1000;
+}
+
+Scheduler::~Scheduler() { StopAll(); }
+
+RoutineHandle Scheduler::Start(Routine routine, ObjectId owner) {
+    if (!routine.valid()) return {};
+    auto rec = std::make_unique<RoutineRecord>();
+    rec->scheduler = this;
+    rec->id = nextId_++;
+    rec->owner = owner;
+    rec->root = std::move(routine);
+    rec->root.native().promise().record = rec.get();
+    rec->resumePoint = rec->root.native();
+    RoutineRecord& r = *rec;
+    records_.push_back(std::move(rec));
+    Resume(r);
+    return {r.id};
+}
+
+void Scheduler::Resume(RoutineRecord& r) {
+    r.wait = RoutineRecord::Wait::None;
+    r.running = true;
+    ++runDepth_;
+    r.resumePoint.resume();
+    --runDepth_;
+    r.running = false;
+    if (r.root.done()) {
+        if (auto err = r.root.native().promise().error) {
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& e) {
+                PlatformLog(LogSeverity::Error,
+                            std::string("routine ended by an exception: ") + e.what());
+            } catch (...) {
+                PlatformLog(LogSeverity::Error, "routine ended by an unknown exception");
+            }
+        }
+        Kill(r);
+    } else if (r.stopRequested) {
+        Kill(r);
+    }
+}
+
+void Scheduler::Kill(RoutineRecord& r) {
+    if (r.running) {
+        r.stopRequested = true;  // destroyed once it suspends
+        return;
+    }
+    r.dead = true;
+    r.root.reset();
+}
+
+RoutineRecord* Scheduler::Find(std::uint64_t id) const {
+    for (auto& r : records_) {
+        if (r->id == id && !r->dead) return r.get();
+    }
+    return nullptr;
+}
+
+void Scheduler::Stop(RoutineHandle handle) {
+    if (RoutineRecord* r = Find(handle.id)) Kill(*r);
+}
+
+void Scheduler::StopOwnedBy(ObjectId owner) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        RoutineRecord& r = *records_[i];
+        if (!r.dead && r.owner == owner) Kill(r);
+    }
+}
+
+void Scheduler::StopAll() {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (!records_[i]->dead) Kill(*records_[i]);
+    }
+}
+
+bool Scheduler::IsRunning(RoutineHandle handle) const {
+    RoutineRecord* r = Find(handle.id);
+    return r != nullptr && !r->stopRequested;
+}
+
+void Scheduler::RunDue() {
+    // Routines started during this pass are not resumed again in it.
+    const std::size_t count = records_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord& r = *records_[i];
+        if (r.dead || r.running || r.stopRequested) continue;
+        bool due = (r.wait == RoutineRecord::Wait::Frames && frame_ >= r.dueFrame) ||
+                   (r.wait == RoutineRecord::Wait::Time && now_ >= r.dueMicros);
+        if (due) Resume(r);
+    }
+    if (runDepth_ == 0) {
+        std::erase_if(records_, [](const std::unique_ptr<RoutineRecord>& r) { return r->dead; });
+    }
+}
+
+std::optional<std::int64_t> Scheduler::NextDueMicros() const {
+    std::optional<std::int64_t> best;
+    for (auto& r : records_) {
+        if (r->dead) continue;
+        std::int64_t due = r->wait == RoutineRecord::Wait::Time ? r->dueMicros : now_;
+        if (!best || due < *best) best = due;
+    }
+    return best;
+}
+
+std::size_t Scheduler::Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(records_.begin(), records_.end(), [](auto& r) { return !r->dead; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+// Frame routines and millisecond delays as C++20 coroutines, and the scheduler that resumes them.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Handle.h"
+
+namespace engine {
+
+struct RoutineRecord;
+
+// A coroutine that can wait for frames, game seconds or milliseconds, and can await another
+// Routine (the awaiting one resumes when the inner one ends; the inner one's error propagates).
+// A Routine owns its coroutine frame. Routines take parameters by value, are never capturing
+// lambdas, and re-check every handle after each co_await.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        RoutineRecord* record = nullptr;
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(
+                std::coroutine_handle<promise_type> h) noexcept {
+                auto next = h.promise().continuation;
+                return next ? next : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using handle_type = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(handle_type h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    ~Routine() { reset(); }
+
+    bool valid() const { return static_cast<bool>(h_); }
+    bool done() const { return !h_ || h_.done(); }
+    handle_type native() const { return h_; }
+    void reset() {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+
+    // Awaiting a Routine runs it at once inside the awaiting one.
+    bool await_ready() const noexcept { return done(); }
+    std::coroutine_handle<> await_suspend(handle_type parent) noexcept {
+        h_.promise().continuation = parent;
+        h_.promise().record = parent.promise().record;
+        return h_;
+    }
+    void await_resume() const {
+        if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+    }
+
+private:
+    handle_type h_;
+};
+
+// Identifies a started routine; stopping one that has ended does nothing.
+struct RoutineHandle {
+    std::uint64_t id = 0;
+    bool valid() const { return id != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+class Scheduler;
+
+struct RoutineRecord {
+    Scheduler* scheduler = nullptr;
+    std::uint64_t id = 0;
+    ObjectId owner;
+    Routine root;
+    std::coroutine_handle<> resumePoint;
+    enum class Wait { None, Frames, Time } wait = Wait::None;
+    std::int64_t dueFrame = 0;
+    std::int64_t dueMicros = 0;
+    bool running = false;
+    bool stopRequested = false;
+    bool dead = false;
+};
+
+// Waits until the next frame's routine step.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::handle_type h) const;
+    void await_resume() const noexcept {}
+};
+
+// Waits `seconds` of game time; resumes on the first frame at or past that time.
+struct WaitForSeconds {
+    double seconds = 0;
+    explicit WaitForSeconds(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::handle_type h) const;
+    void await_resume() const noexcept {}
+};
+
+// A millisecond delay whose continuation runs on the main thread in the frame loop.
+struct Delay {
+    int milliseconds = 0;
+    explicit Delay(int ms) : milliseconds(ms) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::handle_type h) const;
+    void await_resume() const noexcept {}
+};
+
+// Owns the started routines and resumes them when due. Main thread only.
+class Scheduler {
+public:
+    Scheduler(const std::int64_t& frame, const std::int64_t& nowMicros)
+        : frame_(frame), now_(nowMicros) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Runs the routine's first step at once and keeps it until it ends or is stopped.
+    RoutineHandle Start(Routine routine, ObjectId owner);
+    void Stop(RoutineHandle handle);
+    void StopOwnedBy(ObjectId owner);
+    void StopAll();
+    bool IsRunning(RoutineHandle handle) const;
+    // Resumes every routine that is due at the current frame and time.
+    void RunDue();
+    // The earliest game time at which a waiting routine becomes due (frame waits: now).
+    std::optional<std::int64_t> NextDueMicros() const;
+    std::size_t Count() const;
+
+    std::int64_t frame() const { return frame_; }
+    std::int64_t nowMicros() const { return now_; }
+
+private:
+    void Resume(RoutineRecord& r);
+    void Kill(RoutineRecord& r);
+    RoutineRecord* Find(std::uint64_t id) const;
+
+    const std::int64_t& frame_;
+    const std::int64_t& now_;
+    std::uint64_t nextId_ = 1;
+    std::vector<std::unique_ptr<RoutineRecord>> records_;
+    int runDepth_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+// Scene bookkeeping: lifecycle hooks, deferred destruction, the frame.
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+Scene*& ActiveScene() {
+    static Scene* active = nullptr;
+    return active;
+}
+
+template <class F>
+void Guarded(const char* what, const GameObject& o, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        PlatformLog(LogSeverity::Error,
+                    std::string(what) + " of \"" + o.name() + "\" failed: " + e.what());
+    }
+}
+
+}  // namespace
+
+Scene::Scene(Platform* platform) : platform_(platform) {
+    previousActive_ = ActiveScene();
+    ActiveScene() = this;
+}
+
+Scene::~Scene() {
+    Clear();
+    scheduler_.StopAll();
+    if (ActiveScene() == this) ActiveScene() = previousActive_;
+}
+
+Scene* Scene::Active() { return ActiveScene(); }
+
+Platform& Scene::platform() const {
+    if (platform_ == nullptr) throw std::logic_error("the scene has no platform");
+    return *platform_;
+}
+
+GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    Register(ref);
+    if (parent != nullptr) {
+        ref.transform_.parent_ = parent;
+        parent->children_.push_back(&ref.transform_);
+        parent->gameObject().ownedChildren_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+    return ref;
+}
+
+void Scene::Register(GameObject& object) {
+    object.id_ = registry_->Allocate();
+    ++objectCount_;
+}
+
+void Scene::Register(Component& c) {
+    c.id_ = registry_->Allocate();
+    c.order_ = nextOrder_++;
+    components_.push_back(&c);
+    if (batchDepth_ > 0) {
+        awakeQueue_.push_back(HandleOf(c));
+    } else {
+        Awaken(c);
+    }
+}
+
+void Scene::Awaken(Component& c) {
+    if (c.awoken_ || c.pendingDestroy_) return;
+    c.awoken_ = true;
+    Guarded("Awake", c.gameObject(), [&] { c.Awake(); });
+    if (registry_->Alive(c.id_)) RefreshEnableState(c);
+}
+
+void Scene::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    // Awake may build more; those join the queue and wake in order.
+    for (std::size_t i = 0; i < awakeQueue_.size(); ++i) {
+        Handle<Component> h = awakeQueue_[i];
+        if (Component* c = h.get()) Awaken(*c);
+    }
+    awakeQueue_.clear();
+}
+
+void Scene::RefreshEnableState(Component& c) {
+    if (!c.awoken_) return;
+    bool want = c.enabled_ && !c.pendingDestroy_ && c.owner_->activeInHierarchy();
+    if (want == c.enableNotified_) return;
+    c.enableNotified_ = want;
+    if (want) {
+        Guarded("OnEnable", c.gameObject(), [&] { c.OnEnable(); });
+    } else {
+        Guarded("OnDisable", c.gameObject(), [&] { c.OnDisable(); });
+    }
+}
+
+void Scene::RefreshSubtree(GameObject& object) {
+    Handle<GameObject> keep = HandleOf(object);
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        RefreshEnableState(*object.components_[i]);
+        if (!keep) return;
+    }
+    // Copy: a hook may re-parent children.
+    std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* t : children) {
+        if (std::find(object.transform_.children_.begin(), object.transform_.children_.end(),
+                      t) != object.transform_.children_.end()) {
+            RefreshSubtree(t->gameObject());
+        }
+    }
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    std::vector<const GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf_ || o->pendingDestroy_) continue;
+        if (o->name_ == name) return const_cast<GameObject*>(o);
+        const auto& ch = o->transform_.children_;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    return nullptr;
+}
+
+void Scene::MarkPending(GameObject& object) {
+    object.pendingDestroy_ = true;
+    for (auto& c : object.components_) c->pendingDestroy_ = true;
+    for (Transform* t : object.transform_.children_) MarkPending(t->gameObject());
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.pendingDestroy_) return;
+    // Pending objects stop taking steps at once; their hooks run in the flush.
+    destroyQueue_.push_back(HandleOf(object));
+    for (auto& c : object.components_) c->pendingDestroy_ = true;
+    object.pendingDestroy_ = true;
+    std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* t : children) MarkPending(t->gameObject());
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.pendingDestroy_) return;
+    component.pendingDestroy_ = true;
+    destroyComponentQueue_.push_back(HandleOf(component));
+}
+
+void Scene::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+
+void Scene::Teardown(GameObject& object) {
+    // Children first, so a parent's OnDestroy still sees a consistent (emptied) subtree.
+    std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* t : children) Teardown(t->gameObject());
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (!c.awoken_) continue;
+        if (c.enableNotified_) {
+            c.enableNotified_ = false;
+            Guarded("OnDisable", object, [&] { c.OnDisable(); });
+        }
+        c.awoken_ = false;
+        Guarded("OnDestroy", object, [&] { c.OnDestroy(); });
+        scheduler_.StopOwnedBy(c.id_);
+    }
+}
+
+void Scene::ReleaseIds(GameObject& object) {
+    for (Transform* t : object.transform_.children_) ReleaseIds(t->gameObject());
+    for (auto& c : object.components_) {
+        registry_->Release(c->id_);
+        auto it = std::find(components_.begin(), components_.end(), c.get());
+        if (it != components_.end()) *it = nullptr;
+    }
+    registry_->Release(object.id_);
+    --objectCount_;
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    Handle<GameObject> h = HandleOf(object);
+    if (!h) return;
+    MarkPending(object);
+    Teardown(object);
+    if (!h) return;  // a hook already freed it
+    ReleaseIds(object);
+    std::unique_ptr<GameObject> owned = Detach(object);
+    owned.reset();
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    GameObject& o = *c.owner_;
+    if (c.awoken_) {
+        if (c.enableNotified_) {
+            c.enableNotified_ = false;
+            Guarded("OnDisable", o, [&] { c.OnDisable(); });
+        }
+        c.awoken_ = false;
+        Guarded("OnDestroy", o, [&] { c.OnDestroy(); });
+    }
+    scheduler_.StopOwnedBy(c.id_);
+    registry_->Release(c.id_);
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) *it = nullptr;
+    std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
+    Transform* parent = object.transform_.parent_;
+    auto& list = parent ? parent->gameObject().ownedChildren_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    std::unique_ptr<GameObject> owned;
+    if (it != list.end()) {
+        owned = std::move(*it);
+        list.erase(it);
+    }
+    if (parent) std::erase(parent->children_, &object.transform_);
+    object.transform_.parent_ = nullptr;
+    return owned;
+}
+
+void Scene::Reparent(GameObject& object, GameObject* parent, bool worldPositionStays) {
+    if (parent == (object.transform_.parent_ ? &object.transform_.parent_->gameObject() : nullptr))
+        return;
+    for (GameObject* p = parent; p != nullptr;
+         p = p->transform_.parent_ ? &p->transform_.parent_->gameObject() : nullptr) {
+        if (p == &object) throw std::logic_error("cannot parent an object under itself");
+    }
+    Vector3 world = object.transform_.position();
+    float worldAngle = object.transform_.eulerZ();
+    std::unique_ptr<GameObject> owned = Detach(object);
+    if (parent) {
+        object.transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&object.transform_);
+        parent->ownedChildren_.push_back(std::move(owned));
+    } else {
+        roots_.push_back(std::move(owned));
+    }
+    if (worldPositionStays) {
+        object.transform_.SetPosition(world);
+        object.transform_.SetEulerZ(worldAngle);
+    }
+    RefreshSubtree(object);
+}
+
+void Scene::Flush() {
+    // Destroy hooks may destroy more; repeat until nothing new is queued.
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        std::vector<Handle<Component>> comps;
+        comps.swap(destroyComponentQueue_);
+        for (auto& h : comps) {
+            if (Component* c = h.get()) DestroyComponentNow(*c);
+        }
+        std::vector<Handle<GameObject>> objs;
+        objs.swap(destroyQueue_);
+        for (auto& h : objs) {
+            if (GameObject* o = h.get()) DestroyNow(*o);
+        }
+    }
+    if (stepDepth_ == 0) std::erase(components_, nullptr);
+}
+
+void Scene::StepComponents() {
+    ++stepDepth_;
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c == nullptr || c->pendingDestroy_ || !c->enableNotified_) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            Guarded("Start", c->gameObject(), [&] { c->Start(); });
+            c = components_[i];
+            if (c == nullptr || c->pendingDestroy_ || !c->enableNotified_) continue;
+        }
+        Guarded("Update", c->gameObject(), [&] { c->Update(); });
+    }
+    --stepDepth_;
+}
+
+void Scene::Tick(std::int64_t dtMicros) {
+    deltaMicros_ = std::clamp<std::int64_t>(dtMicros, 0, kMaxFrameMicros);
+    timeMicros_ += deltaMicros_;
+    ++frame_;
+    StepComponents();
+    scheduler_.RunDue();
+    dispatch_.Drain();
+    Flush();
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c == nullptr || c->pendingDestroy_ || !c->awoken_) continue;
+        if (!c->gameObject().activeInHierarchy()) continue;
+        Guarded("OnApplicationPause", c->gameObject(), [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Scene::Clear() {
+    Flush();
+    while (!roots_.empty()) DestroyNow(*roots_.front());
+    Flush();
+    std::erase(components_, nullptr);
+}
+
+}  // namespace engine

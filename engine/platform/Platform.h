@@ -1,0 +1,37 @@
+// What the engine and game expect of the device: screen, preferences, streaming assets.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/platform/PreferenceStore.h"
+
+namespace engine {
+
+enum class ScreenOrientation { Portrait, Landscape };
+
+// The text of a streaming asset, or why it could not be read.
+struct AssetText {
+    bool ok = false;
+    std::string text;
+    std::string error;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Drawable size in pixels.
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    virtual ScreenOrientation Orientation() const = 0;
+
+    virtual PreferenceStore& Preferences() = 0;
+
+    // Root of the shipped assets; locations are formed by appending to it.
+    virtual std::string StreamingAssetsPath() const = 0;
+    // Reads a streaming asset whole (on Android this goes through the package, not a file).
+    virtual AssetText FetchStreamingAsset(const std::string& location) const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+// Scene objects, lifecycle order, deferred and immediate destruction, handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+void Note(const std::string& s) {
+    if (gLog) gLog->push_back(s);
+}
+
+struct Probe : Component {
+    std::string label = "p";
+    void Awake() override { Note(label + ":awake"); }
+    void OnEnable() override { Note(label + ":enable"); }
+    void Start() override { Note(label + ":start"); }
+    void Update() override { Note(label + ":update"); }
+    void OnDisable() override { Note(label + ":disable"); }
+    void OnDestroy() override { Note(label + ":destroy"); }
+    void OnApplicationPause(bool p) override { Note(label + (p ? ":pause" : ":resume")); }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { gLog = &log; }
+    void TearDown() override {
+        scene.Clear();
+        gLog = nullptr;
+    }
+    std::vector<std::string> log;
+    Scene scene;
+};
+
+TEST_F(SceneTest, LifecycleRunsInOrder) {
+    GameObject& o = scene.CreateGameObject("o");
+    o.AddComponent<Probe>([](Probe& p) { p.label = "a"; });
+    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable"}));
+    scene.Tick(10'000);
+    scene.Tick(10'000);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update",
+                                             "a:update"}));
+    log.clear();
+    o.SetActive(false);
+    scene.Tick(10'000);
+    scene.BroadcastApplicationPause(true);
+    o.SetActive(true);
+    scene.BroadcastApplicationPause(false);
+    scene.Destroy(o);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:disable", "a:enable", "a:resume"}));
+    log.clear();
+    scene.Tick(10'000);  // pending: no step, freed at the end of the frame
+    EXPECT_EQ(log, (std::vector<std::string>{"a:disable", "a:destroy"}));
+}
+
+TEST_F(SceneTest, DeferredDestructionKeepsHandlesUntilTheFlush) {
+    GameObject& parent = scene.CreateGameObject("parent");
+    GameObject& child = scene.CreateGameObject("child", &parent.transform());
+    Probe& p = child.AddComponent<Probe>();
+    Handle<GameObject> hp = parent.handle();
+    Handle<GameObject> hc = child.handle();
+    Handle<Probe> hprobe = scene.HandleOf(p);
+    scene.Destroy(parent);
+    EXPECT_TRUE(hp.alive());
+    EXPECT_TRUE(hc.alive());
+    EXPECT_EQ(scene.Find("parent"), nullptr);  // pending objects are not found
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr);
+    scene.Tick(10'000);
+    EXPECT_FALSE(hp.alive());
+    EXPECT_FALSE(hc.alive());  // children go with their parent
+    EXPECT_FALSE(hprobe.alive());
+    EXPECT_EQ(hprobe.get(), nullptr);
+    EXPECT_THROW((void)hprobe->label, GoneHandleError);
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(SceneTest, ImmediateDestructionAndHandleReuse) {
+    GameObject& a = scene.CreateGameObject("a");
+    Handle<GameObject> ha = a.handle();
+    scene.DestroyImmediate(a);
+    EXPECT_FALSE(ha.alive());
+    GameObject& b = scene.CreateGameObject("b");  // may reuse a's slot
+    EXPECT_FALSE(ha.alive());
+    EXPECT_TRUE(b.handle().alive());
+}
+
+struct Chain : Component {
+    Handle<GameObject> other;
+    void OnDestroy() override {
+        if (GameObject* o = other.get()) scene().Destroy(*o);
+    }
+};
+
+TEST_F(SceneTest, FlushRepeatsUntilDestroyHooksQueueNothing) {
+    GameObject& a = scene.CreateGameObject("a");
+    GameObject& b = scene.CreateGameObject("b");
+    Handle<GameObject> hb = b.handle();
+    a.AddComponent<Chain>([&](Chain& c) { c.other = hb; });
+    scene.Destroy(a);
+    scene.Tick(10'000);
+    EXPECT_FALSE(hb.alive());
+}
+
+TEST_F(SceneTest, HandleOutlivingItsSceneReadsGone) {
+    Handle<GameObject> h;
+    {
+        Scene local;
+        h = local.CreateGameObject("x").handle();
+        EXPECT_TRUE(h.alive());
+    }
+    EXPECT_FALSE(h.alive());
+}
+
+TEST_F(SceneTest, FindAndFirstLiveComponent) {
+    GameObject& a = scene.CreateGameObject("Board");
+    GameObject& hidden = scene.CreateGameObject("Hidden");
+    hidden.SetActive(false);
+    Probe& first = a.AddComponent<Probe>([](Probe& p) { p.label = "first"; });
+    a.AddComponent<Probe>([](Probe& p) { p.label = "second"; });
+    EXPECT_EQ(scene.Find("Board"), &a);
+    EXPECT_EQ(scene.Find("Hidden"), nullptr);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), &first);
+    scene.Destroy(first);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>()->label, "second");
+}
+
+TEST_F(SceneTest, TemplateBatchWakesAfterTheTreeIsWired) {
+    struct Reader : Component {
+        Handle<GameObject> target;
+        bool sawTarget = false;
+        void Awake() override { sawTarget = target.alive(); }
+    };
+    Template t("pair", [](Scene& s, Transform* parent) -> GameObject& {
+        GameObject& root = s.CreateGameObject("root", parent);
+        Reader& r = root.AddComponent<Reader>();
+        GameObject& child = s.CreateGameObject("child", &root.transform());
+        r.target = child.handle();  // wired after AddComponent, before Awake
+        return root;
+    });
+    GameObject& copy = t.Instantiate(scene);
+    EXPECT_TRUE(copy.GetComponent<Reader>()->sawTarget);
+}
+
+TEST(TransformTest, QuarterTurnsStayExact) {
+    Scene scene;
+    Transform& t = scene.CreateGameObject("t").transform();
+    t.Rotate(-90);
+    EXPECT_EQ(t.localEulerZ(), 270.0f);
+    for (int i = 0; i < 3; ++i) t.Rotate(-90);
+    EXPECT_EQ(t.localEulerZ(), 0.0f);
+    EXPECT_EQ(Transform::RotateZ({1, 2, 3}, -90), Vector3(2, -1, 3));
+}
+
+TEST(TransformTest, WorldPositionThroughParents) {
+    Scene scene;
+    GameObject& parent = scene.CreateGameObject("parent");
+    parent.transform().SetLocalPosition({10, 0, 0});
+    parent.transform().SetLocalEulerZ(90);
+    parent.transform().SetLocalScale({2, 2, 1});
+    GameObject& child = scene.CreateGameObject("child", &parent.transform());
+    child.transform().SetLocalPosition({1, 0, -1});
+    EXPECT_EQ(child.transform().position(), Vector3(10, 2, -1));
+    child.transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(child.transform().localPosition(), Vector3(0, 5, 0));
+    // Re-parenting keeps the world position by default.
+    child.transform().SetParent(nullptr);
+    EXPECT_EQ(child.transform().position(), Vector3(0, 0, 0));
+    EXPECT_EQ(parent.transform().childCount(), 0);
+}
+
+}  // namespace
