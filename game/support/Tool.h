@@ -1,0 +1,19 @@
+// Tool: digit sprite tags for rich-text labels.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class Tool {
+  public:
+    // The rich-text tag that shows digit image {0} of a label's sprite sheet.
+    static constexpr std::string_view digit = "<sprite={0}>";
+
+    // One tag per decimal digit of num (num >= 0), most significant first. The returned text is a
+    // copy; the shared buffer behind it is reused by the next call.
+    static std::string GetText(int num);
+
+  private:
+    // Decimal digits without a leading zero; 0 gives "0". Throws std::invalid_argument below 0.
+    static std::string PrintDigits(int num);
+};
