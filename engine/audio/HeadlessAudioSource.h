@@ -1,0 +1,56 @@
+// Audio for tests and the headless runner: sources that record what they were asked to play.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+
+namespace engine {
+
+// One Play, with the settings it was made with.
+struct PlayRecord {
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    bool muted = false;
+    bool operator==(const PlayRecord&) const = default;
+};
+
+using PlayLog = std::vector<PlayRecord>;
+
+// Plays nothing aloud. Keeps playing until Stop; a clip that does not loop and has a known
+// length also ends once that much game time has been advanced.
+class HeadlessAudioSource : public AudioSource {
+public:
+    explicit HeadlessAudioSource(std::shared_ptr<PlayLog> log) : log_(std::move(log)) {}
+
+    void Play() override;
+    void Stop() override { playing_ = false; }
+    bool isPlaying() const override { return playing_; }
+    void Advance(float seconds) override;
+    // Seconds into the clip.
+    float position() const { return position_; }
+
+private:
+    std::shared_ptr<PlayLog> log_;
+    bool playing_ = false;
+    float position_ = 0;
+};
+
+// Makes recording sources that share one play log.
+class HeadlessAudioDevice : public AudioDevice {
+public:
+    std::unique_ptr<AudioSource> CreateSource() override {
+        return std::make_unique<HeadlessAudioSource>(log_);
+    }
+    // Every Play of every source made here, in order. Valid until the next Play or Clear.
+    const PlayLog& plays() const { return *log_; }
+    void ClearPlays() { log_->clear(); }
+
+private:
+    std::shared_ptr<PlayLog> log_ = std::make_shared<PlayLog>();
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// GameScaler: screen-derived sizes.
+#include "game/puzzle/GameScaler.h"
+
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+
+namespace {
+
+engine::Platform& ActivePlatform() {
+    engine::Scene* s = engine::Scene::Active();
+    if (s == nullptr) throw std::logic_error("GameScaler needs an active scene");
+    return s->platform();
+}
+
+}  // namespace
+
+float GameScaler::GetAspectRatio() {
+    engine::Platform& p = ActivePlatform();
+    return static_cast<float>(p.ScreenHeight()) / static_cast<float>(p.ScreenWidth());
+}
+
+float GameScaler::OrthographicSizeFor(int width, int height) {
+    float a = static_cast<float>(height) / static_cast<float>(width);
+    return a > TABLET_ASPECT_RATIO ? a * HALF_WIDTH : a * TABLET_HALF_WIDTH;
+}
+
+float GameScaler::GetOrthographicSize() {
+    engine::Platform& p = ActivePlatform();
+    return OrthographicSizeFor(p.ScreenWidth(), p.ScreenHeight());
+}
+
+float GameScaler::ScreenToWorld(float y) {
+    return y / static_cast<float>(ActivePlatform().ScreenHeight()) * GetOrthographicSize() * 2;
+}
+
+float GameScaler::GetBlockY() {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam == nullptr) throw std::logic_error("GameScaler::GetBlockY needs a main camera");
+    return (cam->transform().position().y - GetOrthographicSize() - 0.5f) * 0.5f;
+}
+
+engine::Vector3 GameScaler::GetBoardTileScale() {
+    float s = 1 - ScreenToWorld(static_cast<float>(BOARD_TILE_DISTANCE));
+    return {s, s, s};
+}
+
+engine::Vector3 GameScaler::GetScaledBlockTileScale() {
+    float s = 1 - ScreenToWorld(static_cast<float>(SCALED_BLOCK_TILE_DISTANCE)) / SCALED_BLOCK_SCALE;
+    return {s, s, s};
+}

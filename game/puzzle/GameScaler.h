@@ -1,0 +1,29 @@
+// World sizes derived from the screen: the camera's half-height and the pixel gaps between cells.
+#pragma once
+
+#include "engine/core/Math.h"
+
+class GameScaler {
+public:
+    static constexpr float TABLET_ASPECT_RATIO = 1.4f;
+    static constexpr float HALF_WIDTH = 5.35f;
+    static constexpr float TABLET_HALF_WIDTH = 6.5f;
+    static constexpr float BLOCK_SIZE = 1.0f;
+    static constexpr int BOARD_TILE_DISTANCE = 3;
+    static constexpr int SCALED_BLOCK_TILE_DISTANCE = 1;
+    static constexpr float SCALED_BLOCK_SCALE = 0.6f;
+
+    // Screen height / width in pixels, from the active scene's platform.
+    static float GetAspectRatio();
+    // The camera half-height that shows 2 x 5.35 (phone) or 2 x 6.5 (tablet) units across.
+    static float GetOrthographicSize();
+    // World length of y screen pixels.
+    static float ScreenToWorld(float y);
+    // (main camera's world y - half-height - 0.5) * 0.5.
+    static float GetBlockY();
+    static engine::Vector3 GetBoardTileScale();
+    static engine::Vector3 GetScaledBlockTileScale();
+
+    // The same formulas for an explicit screen, for scene set-up and tests.
+    static float OrthographicSizeFor(int width, int height);
+};

@@ -1,0 +1,69 @@
+// GameDataManager: loads the saved records once, holds them for the run, writes them back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/save/SaveRecords.h"
+
+// Other code reads and changes the records in memory; only NoFirstGame writes at once.
+// Everything is written back when the application pauses and when the manager is destroyed.
+class GameDataManager : public engine::Component {
+public:
+    inline static const std::string GAMEDATAJSON = "GAMEDATAJSONONE_com.Quarnvelle.MORVELTASKIN";
+    inline static const std::string GAMESETTINGJSON =
+        "GAMESETTINGJSONONE_com.Quarnvelle.MORVELTASKIN";
+    inline static const std::string FIRSTGAME = "FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN";
+    inline static const std::string LEVELDATA = "LEVELDATAONE_com.Quarnvelle.MORVELTASKIN";
+
+    // The live manager of the active scene, or nullptr.
+    static GameDataManager* Instance();
+
+    GameData nowGameData;
+    GameSetting nowGameSetting;
+    bool first_Game_b = false;
+    // Null until Initialized. Held by pointer so that the entries handed out by GetLevelData
+    // keep their addresses for as long as this manager lives.
+    std::unique_ptr<LevelDatas> levelDatas;
+
+    void Initialized();
+
+    bool CheckGameDataIsEmpty() const;
+    GameData GetGameData() const;
+    void SaveGameDate(const GameData& data);
+
+    GameSetting GetGameSetting() const;
+    void SaveGameSetting();
+    bool GetSoundState() const { return nowGameSetting.soundState; }
+    bool GetBgmState() const { return nowGameSetting.bgmState; }
+    bool ChangeSoundState();
+    bool ChangeBgmState();
+
+    bool CheckFirstGame() const;
+    void NoFirstGame();
+
+    LevelDatas GetLevelDatas() const;
+    // The entry at `index`, or nullptr past the end (or before Initialized). The pointer stays
+    // valid until this manager is destroyed or Initialized runs again.
+    LevelData* GetLevelData(int index) const;
+    void UnLockLevelData(int levelIndex);
+    // The first level not yet won; the last slot when all are won.
+    int GetNowLevelIndex() const;
+    void SaveLevelData();
+
+    void Start_Save_All_Game_Data();
+    void ClearAllGameData();
+    void ClearLevelData();
+
+protected:
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+private:
+    engine::PreferenceStore& Store() const;
+
+    static engine::InstanceSlot<GameDataManager> instance;
+};
