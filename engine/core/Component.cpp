@@ -6,8 +6,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,8 +27,12 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return scene().scheduler().Start(std::move(routine), id_);
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { scene().scheduler().Stop(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    scene().scheduler().Stop(handle);
+}
 
-void Component::StopAllCoroutines() { scene().scheduler().StopOwnedBy(id_); }
+void Component::StopAllCoroutines() {
+    scene().scheduler().StopOwnedBy(id_);
+}
 
 }  // namespace engine

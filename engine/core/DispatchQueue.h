@@ -22,7 +22,8 @@ public:
             std::lock_guard lock(mutex_);
             batch.swap(queue_);
         }
-        for (auto& work : batch) work();
+        for (auto& work : batch)
+            work();
     }
     bool Empty() const {
         std::lock_guard lock(mutex_);

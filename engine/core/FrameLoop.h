@@ -12,7 +12,8 @@ public:
     // Runs one frame with the clock's elapsed time.
     void RunFrame() { scene_.Tick(clock_.NextFrameMicros()); }
     void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) RunFrame();
+        for (int i = 0; i < n; ++i)
+            RunFrame();
     }
 
 private:

@@ -24,7 +24,9 @@ void GameObject::SetActive(bool active) {
     scene_.RefreshSubtree(*this);
 }
 
-Handle<GameObject> GameObject::handle() { return scene_.HandleOf(*this); }
+Handle<GameObject> GameObject::handle() {
+    return scene_.HandleOf(*this);
+}
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;

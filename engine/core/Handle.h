@@ -63,8 +63,8 @@ public:
 
     // Converts between related types (a handle to a derived component as one to its base).
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : registry_(other.registry()), id_(other.id()), ptr_(other.peek()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+        : registry_(other.registry()), id_(other.id()), ptr_(other.peek()) {}
 
     // True while the object has not been freed (a pending destruction still reads alive).
     bool alive() const {

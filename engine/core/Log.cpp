@@ -20,9 +20,12 @@ LogSink& Sink() {
 
 const char* SeverityName(LogSeverity s) {
     switch (s) {
-        case LogSeverity::Info: return "info";
-        case LogSeverity::Warning: return "warning";
-        case LogSeverity::Error: return "error";
+        case LogSeverity::Info:
+            return "info";
+        case LogSeverity::Warning:
+            return "warning";
+        case LogSeverity::Error:
+            return "error";
     }
     return "info";
 }

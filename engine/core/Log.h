@@ -1,4 +1,5 @@
-// The platform log: one line per entry with its severity; the sink can be replaced (tests, Android).
+// The platform log: one line per entry with its severity; the sink can be replaced (tests,
+// Android).
 #pragma once
 
 #include <functional>

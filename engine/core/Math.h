@@ -46,8 +46,12 @@ inline std::ostream& operator<<(std::ostream& os, Vector3 v) {
 }
 
 namespace Mathf {
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 }  // namespace Mathf
 
 }  // namespace engine

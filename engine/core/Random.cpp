@@ -31,6 +31,8 @@ float Random::Value() {
     return static_cast<float>(bits) * (1.0f / 16777216.0f);
 }
 
-void Random::InitState(std::uint32_t seed) { Generator().seed(seed); }
+void Random::InitState(std::uint32_t seed) {
+    Generator().seed(seed);
+}
 
 }  // namespace engine

@@ -29,7 +29,9 @@ void Delay::await_suspend(Routine::handle_type h) const {
     r->dueMicros = r->scheduler->nowMicros() + std::int64_t{milliseconds} * 1000;
 }
 
-Scheduler::~Scheduler() { StopAll(); }
+Scheduler::~Scheduler() {
+    StopAll();
+}
 
 RoutineHandle Scheduler::Start(Routine routine, ObjectId owner) {
     if (!routine.valid()) return {};

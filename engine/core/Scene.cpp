@@ -37,7 +37,9 @@ Scene::~Scene() {
     if (ActiveScene() == this) ActiveScene() = previousActive_;
 }
 
-Scene* Scene::Active() { return ActiveScene(); }
+Scene* Scene::Active() {
+    return ActiveScene();
+}
 
 Platform& Scene::platform() const {
     if (platform_ == nullptr) throw std::logic_error("the scene has no platform");
@@ -112,8 +114,8 @@ void Scene::RefreshSubtree(GameObject& object) {
     // Copy: a hook may re-parent children.
     std::vector<Transform*> children = object.transform_.children_;
     for (Transform* t : children) {
-        if (std::find(object.transform_.children_.begin(), object.transform_.children_.end(),
-                      t) != object.transform_.children_.end()) {
+        if (std::find(object.transform_.children_.begin(), object.transform_.children_.end(), t) !=
+            object.transform_.children_.end()) {
             RefreshSubtree(t->gameObject());
         }
     }
@@ -121,32 +123,38 @@ void Scene::RefreshSubtree(GameObject& object) {
 
 GameObject* Scene::Find(const std::string& name) const {
     std::vector<const GameObject*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         const GameObject* o = stack.back();
         stack.pop_back();
         if (!o->activeSelf_ || o->pendingDestroy_) continue;
         if (o->name_ == name) return const_cast<GameObject*>(o);
         const auto& ch = o->transform_.children_;
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
     return nullptr;
 }
 
 void Scene::MarkPending(GameObject& object) {
     object.pendingDestroy_ = true;
-    for (auto& c : object.components_) c->pendingDestroy_ = true;
-    for (Transform* t : object.transform_.children_) MarkPending(t->gameObject());
+    for (auto& c : object.components_)
+        c->pendingDestroy_ = true;
+    for (Transform* t : object.transform_.children_)
+        MarkPending(t->gameObject());
 }
 
 void Scene::Destroy(GameObject& object) {
     if (object.pendingDestroy_) return;
     // Pending objects stop taking steps at once; their hooks run in the flush.
     destroyQueue_.push_back(HandleOf(object));
-    for (auto& c : object.components_) c->pendingDestroy_ = true;
+    for (auto& c : object.components_)
+        c->pendingDestroy_ = true;
     object.pendingDestroy_ = true;
     std::vector<Transform*> children = object.transform_.children_;
-    for (Transform* t : children) MarkPending(t->gameObject());
+    for (Transform* t : children)
+        MarkPending(t->gameObject());
 }
 
 void Scene::Destroy(Component& component) {
@@ -155,12 +163,15 @@ void Scene::Destroy(Component& component) {
     destroyComponentQueue_.push_back(HandleOf(component));
 }
 
-void Scene::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+void Scene::DestroyImmediate(GameObject& object) {
+    DestroyNow(object);
+}
 
 void Scene::Teardown(GameObject& object) {
     // Children first, so a parent's OnDestroy still sees a consistent (emptied) subtree.
     std::vector<Transform*> children = object.transform_.children_;
-    for (Transform* t : children) Teardown(t->gameObject());
+    for (Transform* t : children)
+        Teardown(t->gameObject());
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (!c.awoken_) continue;
@@ -175,7 +186,8 @@ void Scene::Teardown(GameObject& object) {
 }
 
 void Scene::ReleaseIds(GameObject& object) {
-    for (Transform* t : object.transform_.children_) ReleaseIds(t->gameObject());
+    for (Transform* t : object.transform_.children_)
+        ReleaseIds(t->gameObject());
     for (auto& c : object.components_) {
         registry_->Release(c->id_);
         auto it = std::find(components_.begin(), components_.end(), c.get());
@@ -210,7 +222,8 @@ void Scene::DestroyComponentNow(Component& c) {
     registry_->Release(c.id_);
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
-    std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    std::erase_if(o.components_,
+                  [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
@@ -307,7 +320,8 @@ void Scene::BroadcastApplicationPause(bool paused) {
 
 void Scene::Clear() {
     Flush();
-    while (!roots_.empty()) DestroyNow(*roots_.front());
+    while (!roots_.empty())
+        DestroyNow(*roots_.front());
     Flush();
     std::erase(components_, nullptr);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 class LevelConfigInfo {
-  public:
+public:
     std::int32_t levelID = 0;
     std::int32_t blockNum = 0;
     // Piece template index of each tray piece, in tray order.

@@ -14,12 +14,12 @@ class Platform;
 // A level table that cannot be read; the message names the file, and the row and column when
 // the fault is in a cell.
 class LevelTableError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 class LevelConfigTable {
-  public:
+public:
     std::map<std::int32_t, LevelConfigInfo> levelData;
 
     // Loads "<streaming assets>/tables/level_config.json" into levelData. Throws

@@ -8,7 +8,7 @@
 #include "game/leveldata/LevelConfigTable.h"
 
 class TableManager : public engine::Component {
-  public:
+public:
     // The live instance: the stored one, else the first live one in the active scene.
     static TableManager* Instance();
 
@@ -19,9 +19,9 @@ class TableManager : public engine::Component {
     // rows read up to the fault.
     std::unique_ptr<::LevelConfigTable> LevelConfigTable;
 
-  protected:
+protected:
     void Awake() override;
 
-  private:
+private:
     static engine::InstanceSlot<TableManager> _instance;
 };

@@ -8,4 +8,6 @@ void GameConstManager::Initialized() {
     HighProbabilityCount = RanndomExtensions::CalculateEventTriggerInterval(HighProbabilityShowAds);
 }
 
-bool GameConstManager::CheckProbability(bool /*isHigh*/) const { return true; }
+bool GameConstManager::CheckProbability(bool /*isHigh*/) const {
+    return true;
+}

@@ -56,7 +56,7 @@ public:
     // Scene data.
     std::string privacyPolicyUrl;
     engine::Color BlockColor = engine::Color::white();
-    std::vector<engine::Sprite> BlockSprites;  // by piece template index
+    std::vector<engine::Sprite> BlockSprites;   // by piece template index
     std::array<engine::Sprite, 3> SlotSprites;  // DoubleType, TripleType, CrossType
     std::array<engine::Sprite, 3> PlugSprites;
     float boardDragColor_A = 0.5f;

@@ -49,6 +49,7 @@ engine::Vector3 GameScaler::GetBoardTileScale() {
 }
 
 engine::Vector3 GameScaler::GetScaledBlockTileScale() {
-    float s = 1 - ScreenToWorld(static_cast<float>(SCALED_BLOCK_TILE_DISTANCE)) / SCALED_BLOCK_SCALE;
+    float s =
+        1 - ScreenToWorld(static_cast<float>(SCALED_BLOCK_TILE_DISTANCE)) / SCALED_BLOCK_SCALE;
     return {s, s, s};
 }

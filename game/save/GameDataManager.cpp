@@ -10,12 +10,17 @@ engine::InstanceSlot<GameDataManager> GameDataManager::instance;
 namespace {
 
 // A damaged value must never stop the game: the key starts over, and it is said loudly
-// (in release builds too) because the player's saved state is involved.
+// (in release builds too) because the player's saved state is involved. The unreadable text
+// is kept under a side key first, so the next save does not destroy the only copy.
 template <class Record>
-Record OrNewRecord(std::optional<Record> read, const std::string& key, Record fresh) {
+Record OrNewRecord(std::optional<Record> read, engine::PreferenceStore& store,
+                   const std::string& key, const std::string& text, Record fresh) {
     if (read) return std::move(*read);
-    engine::PlatformLog(engine::LogSeverity::Warning,
-                        "saved value under " + key + " is unreadable; using a new record");
+    const std::string aside = key + GameDataManager::UNREADABLE_SUFFIX;
+    store.SetString(aside, text);
+    engine::PlatformLog(engine::LogSeverity::Warning, "saved value under " + key +
+                                                          " is unreadable; kept it under " + aside +
+                                                          " and using a new record");
     return fresh;
 }
 
@@ -42,7 +47,8 @@ bool GameDataManager::CheckGameDataIsEmpty() const {
 
 GameData GameDataManager::GetGameData() const {
     if (CheckGameDataIsEmpty()) return GameData{};
-    return OrNewRecord(ReadGameData(Store().GetString(GAMEDATAJSON)), GAMEDATAJSON, GameData{});
+    std::string text = Store().GetString(GAMEDATAJSON);
+    return OrNewRecord(ReadGameData(text), Store(), GAMEDATAJSON, text, GameData{});
 }
 
 void GameDataManager::SaveGameDate(const GameData& data) {
@@ -52,7 +58,7 @@ void GameDataManager::SaveGameDate(const GameData& data) {
 GameSetting GameDataManager::GetGameSetting() const {
     std::string text = Store().GetString(GAMESETTINGJSON);
     if (text.empty()) return GameSetting{};
-    return OrNewRecord(ReadGameSetting(text), GAMESETTINGJSON, GameSetting{});
+    return OrNewRecord(ReadGameSetting(text), Store(), GAMESETTINGJSON, text, GameSetting{});
 }
 
 void GameDataManager::SaveGameSetting() {
@@ -80,7 +86,7 @@ void GameDataManager::NoFirstGame() {
 LevelDatas GameDataManager::GetLevelDatas() const {
     std::string text = Store().GetString(LEVELDATA);
     if (text.empty()) return LevelDatas::NewRecord();
-    return OrNewRecord(ReadLevelDatas(text), LEVELDATA, LevelDatas::NewRecord());
+    return OrNewRecord(ReadLevelDatas(text), Store(), LEVELDATA, text, LevelDatas::NewRecord());
 }
 
 LevelData* GameDataManager::GetLevelData(int index) const {

@@ -18,6 +18,8 @@ public:
         "GAMESETTINGJSONONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string FIRSTGAME = "FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string LEVELDATA = "LEVELDATAONE_com.Quarnvelle.MORVELTASKIN";
+    // Side key (appended to a key) that keeps a stored value the game could not read.
+    inline static const std::string UNREADABLE_SUFFIX = ".unreadable";
 
     // The live manager of the active scene, or nullptr.
     static GameDataManager* Instance();

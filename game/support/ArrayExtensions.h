@@ -6,7 +6,7 @@
 #include <vector>
 
 class ArrayExtensions {
-  public:
+public:
     // Index of the first element equal to value, or -1.
     template <class T>
     static int IndexOf(const std::vector<T>& array, const std::type_identity_t<T>& value) {

@@ -26,7 +26,8 @@ std::string DebugHelper::Format(std::string_view format, const std::vector<std::
             if (close != std::string_view::npos && close > i + 1) {
                 std::string_view digits = format.substr(i + 1, close - i - 1);
                 bool allDigits = true;
-                for (char c : digits) allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
+                for (char c : digits)
+                    allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
                 if (allDigits && digits.size() < 6) {
                     std::size_t n = std::stoul(std::string(digits));
                     if (n < args.size()) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 class DictionaryExtension {
-  public:
+public:
     // Adds the pair only when key is new; an existing value stays.
     template <class Map, class K, class V>
     static Map& TryAdd(Map& dict, K&& key, V&& value) {

@@ -17,7 +17,7 @@ using EventArgs = std::vector<std::any>;
 // A handler bound to its receiver. Two listeners are equal when they name the same receiver and
 // the same handler, so a subscriber can remove a listener by building it again.
 class Listener {
-  public:
+public:
     template <class R, class C>
     requires std::is_base_of_v<C, R>
     static Listener Of(R* receiver, void (C::*handler)(const EventArgs&)) {
@@ -33,7 +33,7 @@ class Listener {
         return a.binding_->Equals(*b.binding_);
     }
 
-  private:
+private:
     struct Binding {
         virtual ~Binding() = default;
         virtual void Call(const EventArgs& args) const = 0;
@@ -74,7 +74,7 @@ class Listener {
 // Process-wide publish/subscribe, main thread only. Nothing here reports: unknown names and
 // listeners that are not present are ignored.
 class EventManager {
-  public:
+public:
     using ListenerList = std::vector<Listener>;
     // Lists are shared so that a dispatch keeps its list even if the registry is cleared under it.
     using Dictionary = std::map<std::string, std::shared_ptr<ListenerList>, std::less<>>;
@@ -92,6 +92,6 @@ class EventManager {
     static void Trigger_Event(std::string_view eventName, const EventArgs& args = {});
     static void To_Remove_All_Events();
 
-  private:
+private:
     static Dictionary& Registry();
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 class RanndomExtensions {
-  public:
+public:
     // Uniform in [0, 1) from a generator made for this call with a seed of its own.
     static float GetRandomFloat();
     // True when a fresh draw is <= probability: always for 1, almost never for 0.

@@ -6,7 +6,7 @@
 // T may keep its constructor and destructor private by declaring `friend class Singleton<T>;`.
 template <class T>
 class Singleton {
-  public:
+public:
     // Makes a new T, replacing (and destroying) any object held before.
     static void Create() { _instance.reset(new T()); }
     // The held object, or nullptr before Create and after Destroy; never creates one. The pointer
@@ -14,7 +14,7 @@ class Singleton {
     static T* Instance() { return _instance.get(); }
     static void Destroy() { _instance.reset(); }
 
-  private:
+private:
     // Deletes from inside Singleton, where T's friendship grants access to a private destructor.
     struct Deleter {
         void operator()(T* object) const { delete object; }

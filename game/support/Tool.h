@@ -5,7 +5,7 @@
 #include <string_view>
 
 class Tool {
-  public:
+public:
     // The rich-text tag that shows digit image {0} of a label's sprite sheet.
     static constexpr std::string_view digit = "<sprite={0}>";
 
@@ -13,7 +13,7 @@ class Tool {
     // copy; the shared buffer behind it is reused by the next call.
     static std::string GetText(int num);
 
-  private:
+private:
     // Decimal digits without a leading zero; 0 gives "0". Throws std::invalid_argument below 0.
     static std::string PrintDigits(int num);
 };

@@ -62,7 +62,8 @@ struct Runner : Component {
 class RoutineTest : public ::testing::Test {
 protected:
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Tick(kStep);
+        for (int i = 0; i < n; ++i)
+            scene.Tick(kStep);
     }
     Scene scene;
     Runner& runner = scene.CreateGameObject("r").AddComponent<Runner>();
@@ -136,7 +137,8 @@ TEST(DispatchQueueTest, DrainsInFifoOrderOncePerFrameFromAnyThread) {
     Scene scene;
     std::vector<int> seen;
     std::thread worker([&] {
-        for (int i = 0; i < 3; ++i) scene.dispatch().Post([&seen, i] { seen.push_back(i); });
+        for (int i = 0; i < 3; ++i)
+            scene.dispatch().Post([&seen, i] { seen.push_back(i); });
     });
     worker.join();
     scene.dispatch().Post([&] {
@@ -181,10 +183,13 @@ TEST(ObjectPoolTest, ReusesParkedCopiesPerTemplate) {
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {
     Random::InitState(7);
     std::vector<int> first;
-    for (int i = 0; i < 20; ++i) first.push_back(Random::Range(0, 4));
+    for (int i = 0; i < 20; ++i)
+        first.push_back(Random::Range(0, 4));
     Random::InitState(7);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random::Range(0, 4), first[static_cast<size_t>(i)]);
-    for (int v : first) EXPECT_TRUE(v >= 0 && v < 4);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Random::Range(0, 4), first[static_cast<size_t>(i)]);
+    for (int v : first)
+        EXPECT_TRUE(v >= 0 && v < 4);
     for (int i = 0; i < 1000; ++i) {
         float f = Random::Value();
         ASSERT_TRUE(f >= 0.0f && f < 1.0f);

@@ -45,8 +45,8 @@ TEST_F(SceneTest, LifecycleRunsInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable"}));
     scene.Tick(10'000);
     scene.Tick(10'000);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update",
-                                             "a:update"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update"}));
     log.clear();
     o.SetActive(false);
     scene.Tick(10'000);
@@ -153,7 +153,8 @@ TEST(TransformTest, QuarterTurnsStayExact) {
     Transform& t = scene.CreateGameObject("t").transform();
     t.Rotate(-90);
     EXPECT_EQ(t.localEulerZ(), 270.0f);
-    for (int i = 0; i < 3; ++i) t.Rotate(-90);
+    for (int i = 0; i < 3; ++i)
+        t.Rotate(-90);
     EXPECT_EQ(t.localEulerZ(), 0.0f);
     EXPECT_EQ(Transform::RotateZ({1, 2, 3}, -90), Vector3(2, -1, 3));
 }

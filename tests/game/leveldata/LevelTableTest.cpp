@@ -27,7 +27,7 @@ using Groups = std::map<std::int32_t, std::vector<std::int32_t>>;
 const json kKeys = {"id", "block_num", "block_type", "block_info", "block_dir"};
 
 class LevelTableTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         root = fs::temp_directory_path() /

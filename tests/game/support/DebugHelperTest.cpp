@@ -20,7 +20,7 @@ struct Entry {
 
 // Captures the platform log for the test's lifetime and puts the previous sink back.
 class DebugHelperTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         old_ = engine::SetLogSink([this](engine::LogSeverity s, std::string_view text) {
             entries_.push_back({s, std::string(text)});

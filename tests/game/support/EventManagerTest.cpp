@@ -35,7 +35,7 @@ void FreeHandler(const EventArgs&) {
 void OtherFreeHandler(const EventArgs&) {}
 
 class EventManagerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         EventManager::To_Remove_All_Events();
         gCalls.clear();

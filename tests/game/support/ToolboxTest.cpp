@@ -115,15 +115,15 @@ TYPED_TEST(DictionaryExtensionTest, TryAddKeepsAndAddOrReplaceOverwrites) {
 
 // Private constructor and destructor: only Singleton may make or delete one.
 class Held {
-  public:
+public:
     int id;
 
-  private:
+private:
     friend class Singleton<Held>;
     Held() : id(++made) {}
     ~Held() { ++destroyed; }
 
-  public:
+public:
     static inline int made = 0;
     static inline int destroyed = 0;
 };
