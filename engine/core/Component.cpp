@@ -16,7 +16,8 @@ Scene& Component::scene() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    scene().RefreshEnableState(*this);
+    // Before it is attached (a configure step) only the flag is set.
+    if (owner_ != nullptr) scene().RefreshEnableState(*this);
 }
 
 bool Component::isActiveAndEnabled() const {

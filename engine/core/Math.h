@@ -38,6 +38,14 @@ struct Vector3 {
     static constexpr Vector3 one() { return {1, 1, 1}; }
 };
 
+struct Vector2Int {
+    int x = 0, y = 0;
+    constexpr bool operator==(const Vector2Int&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, Vector2Int v) {
+    return os << '(' << v.x << ", " << v.y << ')';
+}
 inline std::ostream& operator<<(std::ostream& os, Vector2 v) {
     return os << '(' << v.x << ", " << v.y << ')';
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 
 namespace engine {
 namespace {
@@ -39,6 +40,11 @@ Scene::~Scene() {
 
 Scene* Scene::Active() {
     return ActiveScene();
+}
+
+ObjectPool& Scene::pool() {
+    if (!pool_) pool_ = std::make_unique<ObjectPool>(*this);
+    return *pool_;
 }
 
 Platform& Scene::platform() const {

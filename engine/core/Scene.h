@@ -14,6 +14,7 @@
 namespace engine {
 
 class Platform;
+class ObjectPool;
 
 // Longest game-time step of one frame: a stall (a dragged window, a debugger) is clamped.
 inline constexpr std::int64_t kMaxFrameMicros = 333'333;
@@ -71,6 +72,8 @@ public:
     };
 
     Scheduler& scheduler() { return scheduler_; }
+    // The scene's pool of template copies (pooled effects and the like).
+    ObjectPool& pool();
     DispatchQueue& dispatch() { return dispatch_; }
     Platform& platform() const;
     bool hasPlatform() const { return platform_ != nullptr; }
@@ -123,6 +126,7 @@ private:
     std::int64_t deltaMicros_ = 0;
     int targetFrameRate_ = 60;
     Scheduler scheduler_{frame_, timeMicros_};
+    std::unique_ptr<ObjectPool> pool_;
     DispatchQueue dispatch_;
     Scene* previousActive_ = nullptr;
 };

@@ -1,0 +1,138 @@
+// GameManager: the start-up sequence and the level transitions.
+#include "game/flow/GameManager.h"
+
+#include <algorithm>
+
+#include "game/audio/AudioController.h"
+#include "game/audio/AudioManager.h"
+#include "game/leveldata/TableManager.h"
+#include "game/puzzle/BoardManager.h"
+#include "game/puzzle/GameConstManager.h"
+#include "game/puzzle/Level.h"
+#include "game/save/GameDataManager.h"
+#include "game/support/DebugHelper.h"
+#include "game/support/EventManager.h"
+
+GameManager::GameManager() : now_Level_object(std::make_unique<Level>()) {}
+GameManager::~GameManager() = default;
+
+void GameManager::Awake() {
+    instance.Store(*this);
+    scene().SetTargetFrameRate(Game_Target_Frame_Rate);
+    The_Game_Initialized();
+}
+
+void GameManager::OnDestroy() { EventManager::To_Remove_All_Events(); }
+
+void GameManager::The_Game_Initialized() {
+    now_Is_Level_Mode = false;
+    now_Level_object = std::make_unique<Level>();
+    GameConstManager::Instance()->Initialized();
+    GameDataManager& data = *GameDataManager::Instance();
+    data.Initialized();
+    TableManager::Instance()->Initialized();
+    now_Level_Index = max_Unlock_Index = data.GetNowLevelIndex();
+    AudioManager::Instance()->Initialized();
+    // The input routine, the toast bridge and the ad controller take their places here.
+    BoardManager::Instance()->Initialized();
+    AudioController* audio = gameObject().GetComponent<AudioController>();
+    if (audio == nullptr) audio = &gameObject().AddComponent<AudioController>();
+    audio_Controller_Object = scene().HandleOf(*audio);
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    UIInitialiced();
+}
+
+void GameManager::UIInitialiced() {
+    // The screen cache and the screen stack are created here once the screens exist.
+}
+
+int GameManager::LastPlayableLevelIndex() const {
+    BoardManager* board = BoardManager::Instance();
+    int buildable = board != nullptr ? board->BuildableLevelCount() : 0;
+    return std::max(0, std::min(max_Level, buildable) - 1);
+}
+
+void GameManager::StartSound() {
+    if (AudioController* audio = audio_Controller_Object.get()) audio->PlayStartGameAudio();
+}
+
+void GameManager::Now_Game_Start(bool isLevelMode) {
+    now_Is_Level_Mode = isLevelMode;
+    BoardManager& board = *BoardManager::Instance();
+    // A level without a template or a table row is past the end: nothing is built.
+    if (!board.IsBuildable(now_Level_Index)) return;
+    board.Board_BlockObject_Init(false, now_Level_Index);
+    board.StartGame();
+    StartSound();
+}
+
+void GameManager::Now_Game_Restart() {
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    BoardManager& board = *BoardManager::Instance();
+    if (!board.IsBuildable(now_Level_Index)) return;
+    board.Board_BlockObject_Init(false, now_Level_Index);
+    board.StartGame();
+    StartSound();
+}
+
+void GameManager::To_Reset_Game_Objects() {
+    BoardManager::Instance()->Reset_Board_Objects();
+    Is_Game_Over = Is_Game_Paused = false;
+}
+
+void GameManager::Now_To_Home() {
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    now_Is_Level_Mode = false;
+    now_Level_object = std::make_unique<Level>();
+}
+
+void GameManager::To_Next_Level() {
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    now_Is_Level_Mode = false;
+    now_Level_object = std::make_unique<Level>();
+    ++now_Level_Index;
+    const int last = LastPlayableLevelIndex();
+    max_Unlock_Index = std::min(std::max(max_Unlock_Index, now_Level_Index), max_Level - 1);
+    if (now_Level_Index < max_Level && now_Level_Index <= last) {
+        Now_Game_Start(true);
+    } else {
+        now_Level_Index = std::min(max_Level - 1, last);
+        max_Unlock_Index = std::min(max_Unlock_Index, now_Level_Index);
+    }
+}
+
+void GameManager::To_Retry_Level() {
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    now_Is_Level_Mode = false;
+    now_Level_object = std::make_unique<Level>();
+    Now_Game_Start(true);
+}
+
+void GameManager::To_Game_Win() {
+    To_UnLock_Level(now_Level_Index);
+    Is_Game_Over = true;
+    Is_Game_Paused = true;
+    EventManager::Trigger_Event(GameConstManager::gameWin, {});
+}
+
+void GameManager::To_UnLock_Level(int levelIndex) {
+    GameDataManager::Instance()->UnLockLevelData(levelIndex);
+    DebugHelper::LogFormat("解锁了关卡:{0}", levelIndex);
+}
+
+void GameManager::New_Player_Teach_Game_End() {
+    GameDataManager& data = *GameDataManager::Instance();
+    data.NoFirstGame();
+    EventManager::Trigger_Event(GameConstManager::teachEnd, {});
+    data.first_Game_b = false;
+}
+
+void GameManager::Now_Game_Over() {
+    Is_Game_Over = true;
+    EventManager::Trigger_Event(GameConstManager::gameOver, {});
+    if (AudioController* audio = audio_Controller_Object.get()) audio->PlayNoSapceAudio();
+}

@@ -1,0 +1,73 @@
+// The game controller: start-up order of the managers, the level transitions and the two flags
+// that gate input.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+class AudioController;
+class Level;
+class SkeletonAnimatorController;
+
+class GameManager : public engine::Component {
+public:
+    static GameManager* Instance() { return instance.Get(); }
+
+    // Scene data.
+    bool Is_Test_Mode = false;
+    bool Is_Close_All_Log = false;
+    int Game_Target_Frame_Rate = 60;
+
+    bool Is_Game_Over = false;
+    bool Is_Game_Paused = false;
+    bool Is_Show_High_Score = false;
+    engine::Handle<AudioController> audio_Controller_Object;
+    int now_Level_Index = 0;
+    int max_Unlock_Index = 0;
+    static constexpr int max_Level = 50;
+    bool now_Is_Level_Mode = false;
+    bool Is_Show_Rewarde_Ads = false;
+    // A fresh, empty level record outside the scene; nothing reads it.
+    std::unique_ptr<Level> now_Level_object;
+    std::vector<engine::Vector3> level_Game_star_Pos;
+    SkeletonAnimatorController* skeleton_Animator_Controller_Object = nullptr;
+    engine::RoutineHandle game_Fade_Cor, game_Revive_Cor;
+
+    GameManager();
+    ~GameManager() override;
+
+    void The_Game_Initialized();
+    void UIInitialiced();
+    void Now_Game_Start(bool isLevelMode);
+    void Now_Game_Restart();
+    void To_Reset_Game_Objects();
+    void Now_To_Home();
+    void To_Next_Level();
+    void To_Retry_Level();
+    void To_Game_Win();
+    void To_UnLock_Level(int levelIndex);
+    void New_Player_Teach_Game_End();
+    void Now_Game_Over();
+    void Now_Game_Paused() { Is_Game_Paused = true; }
+    void Now_Game_Continue() { Is_Game_Paused = false; }
+    void To_Game_Stop() { Is_Game_Over = Is_Game_Paused = false; }
+    void To_Game_Revive() { Is_Game_Over = Is_Game_Paused = false; }
+
+    // The last level index the flow may reach: the bound of 50 or the last buildable level,
+    // whichever comes first.
+    int LastPlayableLevelIndex() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void StartSound();
+    static inline engine::InstanceSlot<GameManager> instance;
+};

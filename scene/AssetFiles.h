@@ -1,0 +1,62 @@
+// Reading the designer's files in assets/: piece templates, level templates, sound records.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace scene {
+
+// A file in assets/ that cannot be used; the message names the file and what is wrong.
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PieceTemplateData {
+    std::string name;
+    int columns = 1, rows = 1;
+    std::string sprite;       // background image
+    engine::Vector2 plug;     // cable end, relative to the piece's centre
+};
+
+struct FixedCellData {
+    engine::Vector2Int square;
+    int blockType = 0;  // BlockType number
+    int plugType = 0;   // PlugType number
+    int dir = 0;        // Dir number
+};
+
+struct LevelTemplateData {
+    int id = 0;
+    std::vector<FixedCellData> fixed;  // entry 0 on square (0, 0)
+    std::vector<engine::Vector2> answerPosition;
+    std::vector<float> answerDirection;
+    // Tray numbers; unset fields keep the defaults.
+    bool hasTray = false;
+    engine::Vector2 blockStartPos{-2.7f, -5.5f};
+    float w_gap = 0.1f, h_gap = 0.3f, blockLen = 2.8f, blockHeight = 2.4f;
+};
+
+struct SoundRecordData {
+    std::string use;
+    std::string clip;  // file in assets/sounds
+    float length = 0;  // seconds
+    float volume = 1;
+    bool playOnAwake = false;
+    bool loop = false;
+};
+
+// assets/pieces.json
+std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir);
+// assets/levels/level_NNN.json for N = 1, 2, ... until the first missing file.
+std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir);
+LevelTemplateData LoadLevelTemplate(const std::string& path);
+// assets/sounds/sounds.json
+std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir);
+
+std::string LevelTemplatePath(const std::string& assetsDir, int id);
+
+}  // namespace scene

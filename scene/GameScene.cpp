@@ -1,0 +1,294 @@
+// The scene's objects and templates.
+#include "scene/GameScene.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/audio/AudioController.h"
+#include "game/audio/AudioManager.h"
+#include "game/effects/BlockFadeAnimation.h"
+#include "game/effects/BlockMovingAnimation.h"
+#include "game/effects/BlockScaleAnimation.h"
+#include "game/effects/ParticleEff.h"
+#include "game/flow/GameManager.h"
+#include "game/leveldata/TableManager.h"
+#include "game/puzzle/BoardManager.h"
+#include "game/puzzle/GameConstManager.h"
+#include "game/puzzle/GameScaler.h"
+#include "game/save/GameDataManager.h"
+
+namespace scene {
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Transform;
+using engine::Vector3;
+
+constexpr int kCellPixels = 100;
+constexpr int kBoardCharacters = 5;
+
+engine::Sprite MakeSprite(std::string name, int w = kCellPixels, int h = kCellPixels) {
+    engine::Sprite s;
+    s.name = std::move(name);
+    s.pixelWidth = w;
+    s.pixelHeight = h;
+    return s;
+}
+
+const char* KindName(int kind) {
+    switch (kind) {
+        case 1: return "double";
+        case 2: return "triple";
+        default: return "cross";
+    }
+}
+
+engine::SpriteRenderer& AddSprite(GameObject& o, engine::Sprite sprite, int order) {
+    return o.AddComponent<engine::SpriteRenderer>([&](engine::SpriteRenderer& r) {
+        r.sprite = std::move(sprite);
+        r.sortingOrder = order;
+    });
+}
+
+template <class T>
+T& AddDisabled(GameObject& o) {
+    return o.AddComponent<T>([](T& c) { c.SetEnabled(false); });
+}
+
+// A cell object: BlockTile + sprite (+ fade on pieces).
+BlockTile& MakeCell(Scene& s, Transform* parent, const std::string& name, bool fades) {
+    GameObject& cell = s.CreateGameObject(name, parent);
+    auto& sr = AddSprite(cell, MakeSprite("cell/empty"), 1);
+    if (fades) AddDisabled<BlockFadeAnimation>(cell);
+    auto& tile = cell.AddComponent<BlockTile>();
+    tile.spriteRenderer = s.HandleOf(sr);
+    return tile;
+}
+
+engine::Sprite SocketOrPlugSprite(int blockType, int kind) {
+    if (blockType == static_cast<int>(BlockType::Slot)) return MakeSprite(std::string("slot/") + KindName(kind));
+    if (blockType == static_cast<int>(BlockType::Plug)) return MakeSprite(std::string("plug/") + KindName(kind));
+    return MakeSprite("cell/board");
+}
+
+engine::Template SparkTemplate(std::string name, float duration) {
+    return engine::Template(name, [name, duration](Scene& s, Transform* parent) -> GameObject& {
+        GameObject& o = s.CreateGameObject(name, parent);
+        o.AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& p) {
+            p.duration = duration;
+            p.startLifetime = duration;
+            p.sprite = MakeSprite("fx/spark", 24, 24);
+            p.sortingOrder = 200;
+        });
+        o.AddComponent<ParticleEff>();
+        return o;
+    });
+}
+
+}  // namespace
+
+GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
+    pieces_ = LoadPieceTemplates(assetsDir_);
+    levels_ = LoadLevelTemplates(assetsDir_);
+    sounds_ = LoadSoundRecords(assetsDir_);
+    MakeTemplates();
+}
+
+GameScene::~GameScene() = default;
+
+void GameScene::MakeTemplates() {
+    baseCell_ = std::make_unique<engine::Template>("BoardTile", [](Scene& s, Transform* parent) -> GameObject& {
+        GameObject& root = s.CreateGameObject("BoardTile", parent);
+        BlockTile& tile = MakeCell(s, &root.transform(), "Tile", false);
+        tile.spriteRenderer->sprite = MakeSprite("cell/board");
+        return root;
+    });
+    baseLine_ = std::make_unique<engine::Template>("LineBase", [](Scene& s, Transform* parent) -> GameObject& {
+        GameObject& o = s.CreateGameObject("LineBase", parent);
+        AddSprite(o, MakeSprite("cable/base", 60, 60), 0);
+        return o;
+    });
+    sparks_.push_back(std::make_unique<engine::Template>(SparkTemplate("PlaceSpark", 0.4f)));
+    sparks_.push_back(std::make_unique<engine::Template>(SparkTemplate("ArriveSpark", 0.3f)));
+
+    for (std::size_t t = 0; t < pieces_.size(); ++t) {
+        const PieceTemplateData d = pieces_[t];
+        const int index = static_cast<int>(t);
+        pieceTemplates_.push_back(std::make_unique<engine::Template>(
+            "Block_" + d.name, [d, index](Scene& s, Transform* parent) -> GameObject& {
+                GameObject& root = s.CreateGameObject("Block_" + d.name, parent);
+                root.SetTag("Block");
+                // The root's sorting group orders the whole piece (it is the piece's groupShow).
+                root.AddComponent<engine::SortingGroup>();
+                root.AddComponent<engine::BoxCollider>([&](engine::BoxCollider& c) {
+                    c.size = Vector3(static_cast<float>(d.columns), static_cast<float>(d.rows), 0.2f);
+                });
+                AddDisabled<BlockMovingAnimation>(root);
+                AddDisabled<BlockScaleAnimation>(root);
+                Block& block = root.AddComponent<Block>();
+                block.size = {static_cast<float>(d.columns), static_cast<float>(d.rows)};
+                block.prefabIndex = index;
+                block.groupShow = root.handle();
+
+                GameObject& bg = s.CreateGameObject("bg", &root.transform());
+                auto& bgSprite = AddSprite(bg, MakeSprite(d.sprite, d.columns * kCellPixels, d.rows * kCellPixels), 0);
+                AddDisabled<BlockFadeAnimation>(bg);
+                block.bg = s.HandleOf(bgSprite);
+
+                const float cx = static_cast<float>(d.columns - 1) / 2;
+                const float cy = static_cast<float>(d.rows - 1) / 2;
+                for (int r = 0; r < d.rows; ++r) {
+                    for (int c = 0; c < d.columns; ++c) {
+                        BlockTile& tile = MakeCell(s, &root.transform(), "cell_" + std::to_string(c + r * d.columns), true);
+                        tile.transform().SetLocalPosition({static_cast<float>(c) - cx, static_cast<float>(r) - cy, 0});
+                        block.blockTiles.push_back(s.HandleOf(tile));
+                        block.structure.push_back({c, r, 0});
+                    }
+                }
+
+                GameObject& plug = s.CreateGameObject("plug", &root.transform());
+                plug.transform().SetLocalPosition({d.plug.x, d.plug.y, 0});
+                GameObject& cable = s.CreateGameObject("line", &root.transform());
+                auto& lr = cable.AddComponent<engine::LineRenderer>([](engine::LineRenderer& l) {
+                    l.SetWidth(0.12f);
+                    l.sortingOrder = -1;
+                });
+                auto& bl = cable.AddComponent<BlockLine>();
+                bl.plug = plug.handle();
+                bl.lineRenderer = s.HandleOf(lr);
+                block.line = s.HandleOf(bl);
+                return root;
+            }));
+    }
+
+    for (const LevelTemplateData& level : levels_) {
+        const LevelTemplateData d = level;
+        levelTemplates_.push_back(std::make_unique<engine::Template>(
+            "Level_" + std::to_string(d.id), [d](Scene& s, Transform* parent) -> GameObject& {
+                GameObject& root = s.CreateGameObject("Level_" + std::to_string(d.id), parent);
+                root.AddComponent<engine::BoxCollider>([](engine::BoxCollider& c) {
+                    c.size = Vector3(7, 7, 0.2f);
+                });
+                Level& lv = root.AddComponent<Level>();
+                lv.answerPosition = d.answerPosition;
+                lv.answerDirection = d.answerDirection;
+                if (d.hasTray) {
+                    lv.blockStartPos = d.blockStartPos;
+                    lv.w_gap = d.w_gap;
+                    lv.h_gap = d.h_gap;
+                    lv.blockLen = d.blockLen;
+                    lv.blockHeight = d.blockHeight;
+                }
+                for (std::size_t i = 0; i < d.fixed.size(); ++i) {
+                    const FixedCellData& f = d.fixed[i];
+                    GameObject& o = s.CreateGameObject("Fixed_" + std::to_string(i), &root.transform());
+                    o.transform().SetLocalPosition({static_cast<float>(f.square.x - 3), static_cast<float>(f.square.y - 3), -1});
+                    Block& b = o.AddComponent<Block>();
+                    b.size = {1, 1};
+                    BlockTile& tile = MakeCell(s, &o.transform(), "Tile", false);
+                    tile.blockType = static_cast<BlockType>(f.blockType);
+                    tile.plugType = static_cast<PlugType>(f.plugType);
+                    tile.curDir = static_cast<Dir>(f.dir);
+                    tile.transform().SetLocalEulerZ(-90.0f * static_cast<float>(f.dir));
+                    tile.spriteRenderer->sprite = SocketOrPlugSprite(f.blockType, f.plugType);
+                    tile.belongBlock = s.HandleOf(b);
+                    b.blockTiles.push_back(s.HandleOf(tile));
+                    lv.blocks.push_back(s.HandleOf(b));
+                }
+                return root;
+            }));
+    }
+}
+
+void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
+    Scene::BuildBatch batch(scene);
+    const engine::Platform& platform = scene.platform();
+
+    GameObject& camera = scene.CreateGameObject("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.transform().SetLocalPosition({kGamePosition.x, kCameraY, kCameraZ});
+    camera.AddComponent<engine::Camera>([&](engine::Camera& c) {
+        c.orthographicSize = GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
+        c.backgroundColor = *engine::Color::TryParseHtmlString("#F4EFE6");
+    });
+
+    GameObject& background = scene.CreateGameObject("Background");
+    background.transform().SetLocalPosition({kGamePosition.x, kCameraY, 5});
+    AddSprite(background, MakeSprite("background", 1080, 1920), -100);
+
+    GameObject& game = scene.CreateGameObject("Game");
+    game.transform().SetLocalPosition(kGamePosition);
+    scene.CreateGameObject("Board", &game.transform());
+
+    GameObject& finish = scene.CreateGameObject("FinishEff");
+    finish.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y, -3});
+    AddSprite(finish, MakeSprite("fx/finish", 600, 600), 300);
+    AddDisabled<engine::Animator>(finish);
+    finish.SetActive(false);
+
+    std::vector<engine::Handle<GameObject>> characters;
+    for (int i = 0; i < kBoardCharacters; ++i) {
+        GameObject& ch = scene.CreateGameObject("BoardCharacter_" + std::to_string(i));
+        ch.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y + 4.5f, -1});
+        ch.AddComponent<engine::SkeletonAnimation>();
+        AddSprite(ch, MakeSprite("character/" + std::to_string(i), 200, 200), 100);
+        ch.SetActive(false);
+        characters.push_back(ch.handle());
+    }
+
+    std::vector<engine::Handle<GameObject>> teach;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        GameObject& t = scene.CreateGameObject("Teach_" + std::to_string(i));
+        AddSprite(t, MakeSprite("ui/pointer", 120, 120), 400);
+        t.SetActive(false);
+        teach.push_back(t.handle());
+    }
+
+    GameObject& managers = scene.CreateGameObject("GameManager");
+    managers.AddComponent<GameConstManager>([&](GameConstManager& c) {
+        for (const PieceTemplateData& p : pieces_) {
+            c.BlockSprites.push_back(MakeSprite(p.sprite, p.columns * kCellPixels, p.rows * kCellPixels));
+        }
+        for (int k = 1; k <= 3; ++k) {
+            c.SlotSprites[static_cast<size_t>(k - 1)] = MakeSprite(std::string("slot/") + KindName(k));
+            c.PlugSprites[static_cast<size_t>(k - 1)] = MakeSprite(std::string("plug/") + KindName(k));
+        }
+        c.BlockColor = engine::Color::white();
+    });
+    managers.AddComponent<GameDataManager>();
+    managers.AddComponent<TableManager>();
+    managers.AddComponent<AudioManager>([&](AudioManager& a) {
+        a.device = audio;
+        for (const SoundRecordData& r : sounds_) {
+            AudioManager::SoundObject so;
+            so.audioUse = r.use;
+            so.clip = engine::AudioClip{r.clip, r.length};
+            so.volume = r.volume;
+            so.PlayOnAwake = r.playOnAwake;
+            so.loop = r.loop;
+            a.soundObjectList.push_back(so);
+        }
+    });
+    managers.AddComponent<BoardManager>([&](BoardManager& b) {
+        b.boardBlockObjectPrefab = baseCell_.get();
+        for (auto& t : pieceTemplates_) b.blockPrefabLists.push_back(t.get());
+        for (auto& t : levelTemplates_) b.levelPrefabArray.push_back(t.get());
+        for (auto& t : sparks_) b.BoardParticleEffect.push_back(t.get());
+        b.baseLine = baseLine_.get();
+        b.BoardAnimations = characters;
+        b.teachObjectList = teach;
+        b.finishEff = finish.handle();
+    });
+    managers.AddComponent<AudioController>();
+    // Last: its creation runs the start-up sequence over the managers above.
+    managers.AddComponent<GameManager>([](GameManager& g) { g.Game_Target_Frame_Rate = 60; });
+}
+
+}  // namespace scene

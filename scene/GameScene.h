@@ -1,0 +1,54 @@
+// Builds the game's scene from assets/: the camera, "Game" with its "Board", "Background",
+// the managers, every template and the sound records.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "scene/AssetFiles.h"
+
+namespace scene {
+
+// "Game" stands where every square's centre falls inside its own square under the board's
+// world-to-square rule: square (c, r) is centred at world (c + 0.5, r + 2).
+inline constexpr engine::Vector3 kGamePosition{3.5f, 5.0f, 0};
+// The camera looks down +z from in front of everything.
+inline constexpr float kCameraZ = -10;
+inline constexpr float kCameraY = 1.0f;
+
+// Owns the templates, so it must outlive every scene built from it.
+class GameScene {
+public:
+    // Reads the asset files; throws AssetError naming the file and what is wrong.
+    explicit GameScene(std::string assetsDir);
+    ~GameScene();
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    // Builds every object. Creating the game controller runs the start-up sequence, so the
+    // scene's platform must already answer for the screen, preferences and assets.
+    void Build(engine::Scene& scene, engine::AudioDevice* audio = nullptr) const;
+
+    const std::string& assetsDir() const { return assetsDir_; }
+    const std::vector<PieceTemplateData>& pieces() const { return pieces_; }
+    const std::vector<LevelTemplateData>& levels() const { return levels_; }
+
+private:
+    void MakeTemplates();
+
+    std::string assetsDir_;
+    std::vector<PieceTemplateData> pieces_;
+    std::vector<LevelTemplateData> levels_;
+    std::vector<SoundRecordData> sounds_;
+    std::unique_ptr<engine::Template> baseCell_;
+    std::unique_ptr<engine::Template> baseLine_;
+    std::vector<std::unique_ptr<engine::Template>> sparks_;
+    std::vector<std::unique_ptr<engine::Template>> pieceTemplates_;
+    std::vector<std::unique_ptr<engine::Template>> levelTemplates_;
+};
+
+}  // namespace scene
