@@ -38,7 +38,7 @@ void PlacePiece(BoardManager& board, Level& level, std::size_t k) {
 }
 
 TEST(PlaySolutionTest, EveryShippedLevelIsWonByItsSolution) {
-    GameHarness h;
+    GameHarness h(PLUGBOARD_ASSETS_DIR);
     h.Start();
     ASSERT_EQ(h.game().now_Level_Index, 0);
     WinCounter counter;

@@ -18,7 +18,7 @@ inline constexpr std::int64_t kFrameMicros = 10'000;  // 10 ms frames keep timin
 
 class GameHarness {
 public:
-    explicit GameHarness(std::string assetsDir = PLUGBOARD_ASSETS_DIR, int width = 1080,
+    explicit GameHarness(std::string assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR, int width = 1080,
                          int height = 1920)
         : platform(assetsDir), data(std::make_unique<scene::GameScene>(assetsDir)) {
         platform.SetScreenSize(width, height);

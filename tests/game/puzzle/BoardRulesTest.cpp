@@ -19,7 +19,7 @@ struct WinCounter {
     void OnWin(const EventArgs&) { at.push_back(scene->timeMicros()); }
 };
 
-// Level index 1 of the shipped set: tray pieces 1x1, 2x1, 1x1 (see assets/levels/level_002.json).
+// Level index 1 of the fixture set: tray pieces 1x1, 2x1, 1x1 (tests/fixtures/assets/levels).
 class BoardRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
