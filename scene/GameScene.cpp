@@ -211,16 +211,18 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     Scene::BuildBatch batch(scene);
     const engine::Platform& platform = scene.platform();
 
+    const float ortho = GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
+    const float cameraY = kViewTop - ortho;
     GameObject& camera = scene.CreateGameObject("Main Camera");
     camera.SetTag("MainCamera");
-    camera.transform().SetLocalPosition({kGamePosition.x, kCameraY, kCameraZ});
+    camera.transform().SetLocalPosition({kGamePosition.x, cameraY, kCameraZ});
     camera.AddComponent<engine::Camera>([&](engine::Camera& c) {
-        c.orthographicSize = GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
+        c.orthographicSize = ortho;
         c.backgroundColor = *engine::Color::TryParseHtmlString("#F4EFE6");
     });
 
     GameObject& background = scene.CreateGameObject("Background");
-    background.transform().SetLocalPosition({kGamePosition.x, kCameraY, 5});
+    background.transform().SetLocalPosition({kGamePosition.x, cameraY, 5});
     AddSprite(background, MakeSprite("background", 1080, 1920), -100);
 
     GameObject& game = scene.CreateGameObject("Game");

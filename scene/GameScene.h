@@ -16,9 +16,10 @@ namespace scene {
 // "Game" stands where every square's centre falls inside its own square under the board's
 // world-to-square rule: square (c, r) is centred at world (c + 0.5, r + 2).
 inline constexpr engine::Vector3 kGamePosition{3.5f, 5.0f, 0};
-// The camera looks down +z from in front of everything.
+// The camera looks down +z from in front of everything. Its top edge stays at kViewTop on every
+// screen (room for the game screen's controls above the board); taller screens see further down.
 inline constexpr float kCameraZ = -10;
-inline constexpr float kCameraY = 1.0f;
+inline constexpr float kViewTop = 9.8f;
 
 // Owns the templates, so it must outlive every scene built from it.
 class GameScene {
