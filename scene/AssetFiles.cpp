@@ -27,7 +27,8 @@ json ReadJson(const std::string& path) {
 // Typed member access that reports "<file>: <where>: <what>".
 class Reader {
 public:
-    Reader(std::string path, std::string where) : path_(std::move(path)), where_(std::move(where)) {}
+    Reader(std::string path, std::string where)
+        : path_(std::move(path)), where_(std::move(where)) {}
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw AssetError(path_ + ": " + where_ + (where_.empty() ? "" : ": ") + what);
@@ -132,7 +133,8 @@ LevelTemplateData LoadLevelTemplate(const std::string& path) {
     }
     const json& pos = top.Array(top.Member(doc, "answerPosition"), "answerPosition");
     for (std::size_t i = 0; i < pos.size(); ++i) {
-        d.answerPosition.push_back(top.At("answerPosition " + std::to_string(i)).Pair(pos[i], "position"));
+        d.answerPosition.push_back(
+            top.At("answerPosition " + std::to_string(i)).Pair(pos[i], "position"));
     }
     const json& dirs = top.Array(top.Member(doc, "answerDirection"), "answerDirection");
     for (std::size_t i = 0; i < dirs.size(); ++i) {
@@ -147,7 +149,8 @@ LevelTemplateData LoadLevelTemplate(const std::string& path) {
         d.hasTray = true;
         const json& t = *it;
         if (!t.is_object()) r.Fail("is not an object");
-        if (t.contains("blockStartPos")) d.blockStartPos = r.Pair(t["blockStartPos"], "blockStartPos");
+        if (t.contains("blockStartPos"))
+            d.blockStartPos = r.Pair(t["blockStartPos"], "blockStartPos");
         if (t.contains("w_gap")) d.w_gap = r.Float(t["w_gap"], "w_gap");
         if (t.contains("h_gap")) d.h_gap = r.Float(t["h_gap"], "h_gap");
         if (t.contains("blockLen")) d.blockLen = r.Float(t["blockLen"], "blockLen");
@@ -163,8 +166,8 @@ std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) 
         if (!std::filesystem::exists(path)) break;
         LevelTemplateData d = LoadLevelTemplate(path);
         if (d.id != id) {
-            throw AssetError(path + ": \"id\" is " + std::to_string(d.id) + ", the file name says " +
-                             std::to_string(id));
+            throw AssetError(path + ": \"id\" is " + std::to_string(d.id) +
+                             ", the file name says " + std::to_string(id));
         }
         out.push_back(std::move(d));
     }

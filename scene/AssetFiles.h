@@ -18,8 +18,8 @@ public:
 struct PieceTemplateData {
     std::string name;
     int columns = 1, rows = 1;
-    std::string sprite;       // background image
-    engine::Vector2 plug;     // cable end, relative to the piece's centre
+    std::string sprite;    // background image
+    engine::Vector2 plug;  // cable end, relative to the piece's centre
 };
 
 struct FixedCellData {

@@ -44,9 +44,12 @@ engine::Sprite MakeSprite(std::string name, int w = kCellPixels, int h = kCellPi
 
 const char* KindName(int kind) {
     switch (kind) {
-        case 1: return "double";
-        case 2: return "triple";
-        default: return "cross";
+        case 1:
+            return "double";
+        case 2:
+            return "triple";
+        default:
+            return "cross";
     }
 }
 
@@ -73,8 +76,10 @@ BlockTile& MakeCell(Scene& s, Transform* parent, const std::string& name, bool f
 }
 
 engine::Sprite SocketOrPlugSprite(int blockType, int kind) {
-    if (blockType == static_cast<int>(BlockType::Slot)) return MakeSprite(std::string("slot/") + KindName(kind));
-    if (blockType == static_cast<int>(BlockType::Plug)) return MakeSprite(std::string("plug/") + KindName(kind));
+    if (blockType == static_cast<int>(BlockType::Slot))
+        return MakeSprite(std::string("slot/") + KindName(kind));
+    if (blockType == static_cast<int>(BlockType::Plug))
+        return MakeSprite(std::string("plug/") + KindName(kind));
     return MakeSprite("cell/board");
 }
 
@@ -104,17 +109,19 @@ GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
 GameScene::~GameScene() = default;
 
 void GameScene::MakeTemplates() {
-    baseCell_ = std::make_unique<engine::Template>("BoardTile", [](Scene& s, Transform* parent) -> GameObject& {
-        GameObject& root = s.CreateGameObject("BoardTile", parent);
-        BlockTile& tile = MakeCell(s, &root.transform(), "Tile", false);
-        tile.spriteRenderer->sprite = MakeSprite("cell/board");
-        return root;
-    });
-    baseLine_ = std::make_unique<engine::Template>("LineBase", [](Scene& s, Transform* parent) -> GameObject& {
-        GameObject& o = s.CreateGameObject("LineBase", parent);
-        AddSprite(o, MakeSprite("cable/base", 60, 60), 0);
-        return o;
-    });
+    baseCell_ = std::make_unique<engine::Template>(
+        "BoardTile", [](Scene& s, Transform* parent) -> GameObject& {
+            GameObject& root = s.CreateGameObject("BoardTile", parent);
+            BlockTile& tile = MakeCell(s, &root.transform(), "Tile", false);
+            tile.spriteRenderer->sprite = MakeSprite("cell/board");
+            return root;
+        });
+    baseLine_ = std::make_unique<engine::Template>(
+        "LineBase", [](Scene& s, Transform* parent) -> GameObject& {
+            GameObject& o = s.CreateGameObject("LineBase", parent);
+            AddSprite(o, MakeSprite("cable/base", 60, 60), 0);
+            return o;
+        });
     sparks_.push_back(std::make_unique<engine::Template>(SparkTemplate("PlaceSpark", 0.4f)));
     sparks_.push_back(std::make_unique<engine::Template>(SparkTemplate("ArriveSpark", 0.3f)));
 
@@ -128,7 +135,8 @@ void GameScene::MakeTemplates() {
                 // The root's sorting group orders the whole piece (it is the piece's groupShow).
                 root.AddComponent<engine::SortingGroup>();
                 root.AddComponent<engine::BoxCollider>([&](engine::BoxCollider& c) {
-                    c.size = Vector3(static_cast<float>(d.columns), static_cast<float>(d.rows), 0.2f);
+                    c.size =
+                        Vector3(static_cast<float>(d.columns), static_cast<float>(d.rows), 0.2f);
                 });
                 AddDisabled<BlockMovingAnimation>(root);
                 AddDisabled<BlockScaleAnimation>(root);
@@ -138,7 +146,8 @@ void GameScene::MakeTemplates() {
                 block.groupShow = root.handle();
 
                 GameObject& bg = s.CreateGameObject("bg", &root.transform());
-                auto& bgSprite = AddSprite(bg, MakeSprite(d.sprite, d.columns * kCellPixels, d.rows * kCellPixels), 0);
+                auto& bgSprite = AddSprite(
+                    bg, MakeSprite(d.sprite, d.columns * kCellPixels, d.rows * kCellPixels), 0);
                 AddDisabled<BlockFadeAnimation>(bg);
                 block.bg = s.HandleOf(bgSprite);
 
@@ -146,8 +155,11 @@ void GameScene::MakeTemplates() {
                 const float cy = static_cast<float>(d.rows - 1) / 2;
                 for (int r = 0; r < d.rows; ++r) {
                     for (int c = 0; c < d.columns; ++c) {
-                        BlockTile& tile = MakeCell(s, &root.transform(), "cell_" + std::to_string(c + r * d.columns), true);
-                        tile.transform().SetLocalPosition({static_cast<float>(c) - cx, static_cast<float>(r) - cy, 0});
+                        BlockTile& tile =
+                            MakeCell(s, &root.transform(),
+                                     "cell_" + std::to_string(c + r * d.columns), true);
+                        tile.transform().SetLocalPosition(
+                            {static_cast<float>(c) - cx, static_cast<float>(r) - cy, 0});
                         block.blockTiles.push_back(s.HandleOf(tile));
                         block.structure.push_back({c, r, 0});
                     }
@@ -173,9 +185,8 @@ void GameScene::MakeTemplates() {
         levelTemplates_.push_back(std::make_unique<engine::Template>(
             "Level_" + std::to_string(d.id), [d](Scene& s, Transform* parent) -> GameObject& {
                 GameObject& root = s.CreateGameObject("Level_" + std::to_string(d.id), parent);
-                root.AddComponent<engine::BoxCollider>([](engine::BoxCollider& c) {
-                    c.size = Vector3(7, 7, 0.2f);
-                });
+                root.AddComponent<engine::BoxCollider>(
+                    [](engine::BoxCollider& c) { c.size = Vector3(7, 7, 0.2f); });
                 Level& lv = root.AddComponent<Level>();
                 lv.answerPosition = d.answerPosition;
                 lv.answerDirection = d.answerDirection;
@@ -188,8 +199,10 @@ void GameScene::MakeTemplates() {
                 }
                 for (std::size_t i = 0; i < d.fixed.size(); ++i) {
                     const FixedCellData& f = d.fixed[i];
-                    GameObject& o = s.CreateGameObject("Fixed_" + std::to_string(i), &root.transform());
-                    o.transform().SetLocalPosition({static_cast<float>(f.square.x - 3), static_cast<float>(f.square.y - 3), -1});
+                    GameObject& o =
+                        s.CreateGameObject("Fixed_" + std::to_string(i), &root.transform());
+                    o.transform().SetLocalPosition({static_cast<float>(f.square.x - 3),
+                                                    static_cast<float>(f.square.y - 3), -1});
                     Block& b = o.AddComponent<Block>();
                     b.size = {1, 1};
                     BlockTile& tile = MakeCell(s, &o.transform(), "Tile", false);
@@ -211,7 +224,8 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     Scene::BuildBatch batch(scene);
     const engine::Platform& platform = scene.platform();
 
-    const float ortho = GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
+    const float ortho =
+        GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
     const float cameraY = kViewTop - ortho;
     GameObject& camera = scene.CreateGameObject("Main Camera");
     camera.SetTag("MainCamera");
@@ -256,11 +270,14 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     GameObject& managers = scene.CreateGameObject("GameManager");
     managers.AddComponent<GameConstManager>([&](GameConstManager& c) {
         for (const PieceTemplateData& p : pieces_) {
-            c.BlockSprites.push_back(MakeSprite(p.sprite, p.columns * kCellPixels, p.rows * kCellPixels));
+            c.BlockSprites.push_back(
+                MakeSprite(p.sprite, p.columns * kCellPixels, p.rows * kCellPixels));
         }
         for (int k = 1; k <= 3; ++k) {
-            c.SlotSprites[static_cast<size_t>(k - 1)] = MakeSprite(std::string("slot/") + KindName(k));
-            c.PlugSprites[static_cast<size_t>(k - 1)] = MakeSprite(std::string("plug/") + KindName(k));
+            c.SlotSprites[static_cast<size_t>(k - 1)] =
+                MakeSprite(std::string("slot/") + KindName(k));
+            c.PlugSprites[static_cast<size_t>(k - 1)] =
+                MakeSprite(std::string("plug/") + KindName(k));
         }
         c.BlockColor = engine::Color::white();
     });
@@ -280,9 +297,12 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     });
     managers.AddComponent<BoardManager>([&](BoardManager& b) {
         b.boardBlockObjectPrefab = baseCell_.get();
-        for (auto& t : pieceTemplates_) b.blockPrefabLists.push_back(t.get());
-        for (auto& t : levelTemplates_) b.levelPrefabArray.push_back(t.get());
-        for (auto& t : sparks_) b.BoardParticleEffect.push_back(t.get());
+        for (auto& t : pieceTemplates_)
+            b.blockPrefabLists.push_back(t.get());
+        for (auto& t : levelTemplates_)
+            b.levelPrefabArray.push_back(t.get());
+        for (auto& t : sparks_)
+            b.BoardParticleEffect.push_back(t.get());
         b.baseLine = baseLine_.get();
         b.BoardAnimations = characters;
         b.teachObjectList = teach;

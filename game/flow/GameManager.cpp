@@ -22,7 +22,9 @@ void GameManager::Awake() {
     The_Game_Initialized();
 }
 
-void GameManager::OnDestroy() { EventManager::To_Remove_All_Events(); }
+void GameManager::OnDestroy() {
+    EventManager::To_Remove_All_Events();
+}
 
 void GameManager::The_Game_Initialized() {
     now_Is_Level_Mode = false;

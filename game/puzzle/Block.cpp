@@ -49,13 +49,15 @@ void Block::RollingBlock() {
     transform().Rotate(-90);
     float angle = transform().localEulerZ();
     if (BlockLine* l = line.get()) l->bezierState = angle == 0 ? 1 : 2;
-    for (auto& t : blockTiles) t->Rolling();
+    for (auto& t : blockTiles)
+        t->Rolling();
     const int w = static_cast<int>(size.x);
     const int h = static_cast<int>(size.y);
     std::vector<engine::Handle<BlockTile>> turned;
     turned.reserve(blockTiles.size());
     for (int c = w - 1; c >= 0; --c) {
-        for (int r = 0; r < h; ++r) turned.push_back(blockTiles.at(static_cast<size_t>(c + r * w)));
+        for (int r = 0; r < h; ++r)
+            turned.push_back(blockTiles.at(static_cast<size_t>(c + r * w)));
     }
     blockTiles = std::move(turned);
     std::swap(size.x, size.y);
@@ -100,4 +102,6 @@ void Block::ChangeColor(BlockColorType type) {
     b.color = c;
 }
 
-void Block::DestroyObject() { scene().DestroyImmediate(gameObject()); }
+void Block::DestroyObject() {
+    scene().DestroyImmediate(gameObject());
+}

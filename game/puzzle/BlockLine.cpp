@@ -20,13 +20,16 @@ Vector3 Lerp(Vector3 a, Vector3 b, float t) {
 const std::vector<float>& BlockLine::SampleTs() {
     static const std::vector<float> ts = [] {
         std::vector<float> v;
-        for (float t = 0; t <= 1; t += 0.01f) v.push_back(t);
+        for (float t = 0; t <= 1; t += 0.01f)
+            v.push_back(t);
         return v;
     }();
     return ts;
 }
 
-Vector3 BlockLine::PlugPoint() const { return plug->transform().position(); }
+Vector3 BlockLine::PlugPoint() const {
+    return plug->transform().position();
+}
 
 void BlockLine::SetPoints(std::vector<Vector3> points) {
     engine::LineRenderer& lr = *lineRenderer;
@@ -59,7 +62,8 @@ void BlockLine::Bezier2(float curveAmount) {
     const Vector3 c{m.x, m.y + curveAmount, m.z};
     std::vector<Vector3> points;
     points.reserve(SampleTs().size());
-    for (float t : SampleTs()) points.push_back(Lerp(Lerp(s, c, t), Lerp(c, p, t), t));
+    for (float t : SampleTs())
+        points.push_back(Lerp(Lerp(s, c, t), Lerp(c, p, t), t));
     SetPoints(std::move(points));
 }
 

@@ -41,9 +41,9 @@ void BoardManager::Initialized() {
 
     float s = 1 - GameScaler::ScreenToWorld(static_cast<float>(GameScaler::BOARD_TILE_DISTANCE));
     boardTileObjectScale = {s, s, s};
-    float r = 1 - GameScaler::ScreenToWorld(
-                      static_cast<float>(GameScaler::SCALED_BLOCK_TILE_DISTANCE)) /
-                      GameScaler::SCALED_BLOCK_SCALE;
+    float r =
+        1 - GameScaler::ScreenToWorld(static_cast<float>(GameScaler::SCALED_BLOCK_TILE_DISTANCE)) /
+                GameScaler::SCALED_BLOCK_SCALE;
     scaledBlockTileObjectScale = {r, r, r};
 
     background.SetActive(false);
@@ -57,8 +57,8 @@ void BoardManager::StartGame() {
 }
 
 BlockTile& BoardManager::Spawn_Board_Object(int x, int y) {
-    engine::Handle<BlockTile>& slot = boardBlockArray.at(static_cast<size_t>(x)).at(
-        static_cast<size_t>(y));
+    engine::Handle<BlockTile>& slot =
+        boardBlockArray.at(static_cast<size_t>(x)).at(static_cast<size_t>(y));
     if (BlockTile* old = slot.get()) scene().Destroy(ParentObjectOf(*old));
     if (boardBlockObjectPrefab == nullptr) throw std::runtime_error("no base cell template");
     engine::GameObject& copy =
@@ -81,7 +81,8 @@ void BoardManager::Spawn_Board() {
     }
     baseCells_.clear();
     for (int y = 0; y < GameConstManager::BoardSizeNum; ++y) {
-        for (int x = 0; x < GameConstManager::BoardSizeNum; ++x) Spawn_Board_Object(x, y);
+        for (int x = 0; x < GameConstManager::BoardSizeNum; ++x)
+            Spawn_Board_Object(x, y);
     }
 }
 
@@ -104,7 +105,8 @@ bool BoardManager::IsBuildable(int levelIndex) const {
 
 int BoardManager::BuildableLevelCount() const {
     int n = 0;
-    while (IsBuildable(n)) ++n;
+    while (IsBuildable(n))
+        ++n;
     return n;
 }
 
@@ -203,7 +205,9 @@ void BoardManager::Spawn_First_Game_Block_Object(int index) {
     teach.transform().SetPosition(NowLevel->answerBlocks.at(0)->transform().position());
 }
 
-void BoardManager::Create_Block_Objects() { StartCoroutine(CreateBlockObjectsRoutine()); }
+void BoardManager::Create_Block_Objects() {
+    StartCoroutine(CreateBlockObjectsRoutine());
+}
 
 engine::Routine BoardManager::CreateBlockObjectsRoutine() {
     engine::Handle<Level> level = NowLevel;

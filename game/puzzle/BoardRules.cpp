@@ -28,7 +28,9 @@ bool SameAxis(Dir a, Dir b) {
     return u.x == v.x && u.z == v.z;
 }
 
-bool SameFacing(Dir a, Dir b) { return FacingVector(a) == FacingVector(b); }
+bool SameFacing(Dir a, Dir b) {
+    return FacingVector(a) == FacingVector(b);
+}
 
 // Whether a plug of kind p facing pd fits a socket of kind s facing sd.
 bool PlugFits(PlugType p, Dir pd, PlugType s, Dir sd) {
@@ -36,10 +38,14 @@ bool PlugFits(PlugType p, Dir pd, PlugType s, Dir sd) {
     if (SameAxis(pd, sd) && s != PlugType::CrossType && pk < sk) return true;
     if (pk != sk) return false;
     switch (p) {
-        case PlugType::DoubleType: return SameAxis(pd, sd);
-        case PlugType::CrossType: return true;
-        case PlugType::TripleType: return SameFacing(pd, sd);
-        default: return false;
+        case PlugType::DoubleType:
+            return SameAxis(pd, sd);
+        case PlugType::CrossType:
+            return true;
+        case PlugType::TripleType:
+            return SameFacing(pd, sd);
+        default:
+            return false;
     }
 }
 
@@ -196,7 +202,8 @@ std::optional<std::vector<float>> BoardManager::Get_Float_Array(const std::strin
     engine::PreferenceStore& prefs = scene->platform().Preferences();
     if (!prefs.HasKey(k)) return std::nullopt;
     std::vector<float> out(static_cast<size_t>(s));
-    for (int i = 0; i < s; ++i) out[static_cast<size_t>(i)] = prefs.GetFloat(std::to_string(i) + k);
+    for (int i = 0; i < s; ++i)
+        out[static_cast<size_t>(i)] = prefs.GetFloat(std::to_string(i) + k);
     return out;
 }
 

@@ -42,7 +42,8 @@ TEST(PlaySolutionTest, EveryShippedLevelIsWonByItsSolution) {
     h.Start();
     ASSERT_EQ(h.game().now_Level_Index, 0);
     WinCounter counter;
-    EventManager::Add_Listener(GameConstManager::gameWin, Listener::Of(&counter, &WinCounter::OnWin));
+    EventManager::Add_Listener(GameConstManager::gameWin,
+                               Listener::Of(&counter, &WinCounter::OnWin));
     const int levels = h.board().BuildableLevelCount();
     ASSERT_GE(levels, 3);
     for (int i = 0; i < levels; ++i) {
@@ -52,7 +53,8 @@ TEST(PlaySolutionTest, EveryShippedLevelIsWonByItsSolution) {
         Level& level = *h.board().NowLevel;
         h.Millis(200 * static_cast<int>(level.answerBlocks.size()) + 300);  // opening sequence
         ASSERT_FALSE(h.game().Is_Game_Paused);
-        for (std::size_t k = 0; k < level.answerBlocks.size(); ++k) PlacePiece(h.board(), level, k);
+        for (std::size_t k = 0; k < level.answerBlocks.size(); ++k)
+            PlacePiece(h.board(), level, k);
         h.Millis(200 * static_cast<int>(level.answerBlocks.size()) + 20);
         EXPECT_EQ(counter.wins, i + 1);
         EXPECT_TRUE(h.game().Is_Game_Over);

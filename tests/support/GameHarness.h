@@ -30,7 +30,8 @@ public:
         data->Build(*scene, &audio);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->Tick(kFrameMicros);
+        for (int i = 0; i < n; ++i)
+            scene->Tick(kFrameMicros);
     }
     void Millis(int ms) { Frames(ms * 1000 / static_cast<int>(kFrameMicros)); }
     // Ends the scene in order, as closing the game does.

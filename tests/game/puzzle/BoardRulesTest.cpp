@@ -38,7 +38,8 @@ protected:
     // Puts the piece so that its lowest-left cell lies over square (x, y).
     void MoveOver(Block& b, int x, int y) {
         const float w = b.size.x, hgt = b.size.y;
-        b.SetPosNow({static_cast<float>(x) - 3 + (w - 1) / 2, static_cast<float>(y) - 3 + (hgt - 1) / 2, -2});
+        b.SetPosNow({static_cast<float>(x) - 3 + (w - 1) / 2,
+                     static_cast<float>(y) - 3 + (hgt - 1) / 2, -2});
     }
     void SetCell(BlockTile& t, BlockType type, PlugType kind, Dir dir) {
         t.blockType = type;
@@ -50,7 +51,8 @@ protected:
         MoveOver(b, x, y);
         auto o = b.blockTiles.front()->transform().position();
         auto e = b.blockTiles.back()->transform().position();
-        if (!h.board().Check_In_Range({o.x, o.y}, {e.x, e.y}) || !h.board().Check_Is_Match(b)) return false;
+        if (!h.board().Check_In_Range({o.x, o.y}, {e.x, e.y}) || !h.board().Check_Is_Match(b))
+            return false;
         h.board().EnterBlock(b);
         return true;
     }
@@ -71,8 +73,10 @@ TEST_F(BoardRulesTest, FitTableForEveryKindAndFacing) {
                     MoveOver(p, 3, 3);
                     const bool sameAxis = (pd % 2) == (sd % 2);
                     bool expected = false;
-                    if (pk == PlugType::DoubleType) expected = sk != PlugType::CrossType && sameAxis;
-                    if (pk == PlugType::TripleType) expected = sk == PlugType::TripleType && pd == sd;
+                    if (pk == PlugType::DoubleType)
+                        expected = sk != PlugType::CrossType && sameAxis;
+                    if (pk == PlugType::TripleType)
+                        expected = sk == PlugType::TripleType && pd == sd;
                     if (pk == PlugType::CrossType) expected = sk == PlugType::CrossType;
                     EXPECT_EQ(h.board().Check_Is_Match(p), expected)
                         << "plug " << static_cast<int>(pk) << "/" << pd << " socket "
@@ -156,7 +160,8 @@ TEST_F(BoardRulesTest, LiftingTheBottomOfAStackOfThreeLiftsAllThree) {
     EXPECT_EQ(top(3, 2).blockType, BlockType::None);  // the base cell again
     EXPECT_EQ(top(2, 2).plugType, PlugType::DoubleType);
     for (Block* b : {&bottom, &middle, &upper}) {
-        for (auto& t : b->blockTiles) EXPECT_FALSE(t->isOnBoard);
+        for (auto& t : b->blockTiles)
+            EXPECT_FALSE(t->isOnBoard);
     }
     EXPECT_FALSE(bottom.IsMoving()) << "the lifted piece stays for its caller to move";
     EXPECT_TRUE(middle.IsMoving());
@@ -225,7 +230,8 @@ TEST(BoardHelpersTest, FloatArrayAndRand) {
         ASSERT_TRUE(v >= 0 && v < 5) << v;
         ++hits[static_cast<size_t>(v)];
     }
-    for (int n : hits) EXPECT_GT(n, 0);
+    for (int n : hits)
+        EXPECT_GT(n, 0);
 }
 
 }  // namespace

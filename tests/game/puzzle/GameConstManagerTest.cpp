@@ -6,7 +6,9 @@
 
 namespace {
 
-bool SameAxis(engine::Vector3 a, engine::Vector3 b) { return a.x == b.x && a.z == b.z; }
+bool SameAxis(engine::Vector3 a, engine::Vector3 b) {
+    return a.x == b.x && a.z == b.z;
+}
 
 TEST(GameConstManagerTest, DirectionVectorsEncodeAxisAndFacing) {
     engine::Scene scene;

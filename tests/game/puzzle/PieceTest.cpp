@@ -31,28 +31,34 @@ protected:
 TEST_F(PieceTest, QuarterTurnReordersCellsAndFourTurnsComeBack) {
     Block& b = MakePiece(3, 2);
     std::vector<BlockTile*> cells;
-    for (auto& t : b.blockTiles) cells.push_back(t.get());  // a b c (bottom row) d e f
+    for (auto& t : b.blockTiles)
+        cells.push_back(t.get());  // a b c (bottom row) d e f
     b.Tile(2).curDir = Dir::dirRight;
     b.RollingBlock();
     EXPECT_EQ(b.size, engine::Vector2(2, 3));
     std::vector<BlockTile*> turned;
-    for (auto& t : b.blockTiles) turned.push_back(t.get());
+    for (auto& t : b.blockTiles)
+        turned.push_back(t.get());
     // c f / b e / a d, from the bottom row up.
-    EXPECT_EQ(turned, (std::vector<BlockTile*>{cells[2], cells[5], cells[1], cells[4], cells[0], cells[3]}));
+    EXPECT_EQ(turned, (std::vector<BlockTile*>{cells[2], cells[5], cells[1], cells[4], cells[0],
+                                               cells[3]}));
     EXPECT_EQ(cells[2]->curDir, Dir::dirDown);  // right -> down
     EXPECT_EQ(cells[0]->curDir, Dir::dirLeft);
     EXPECT_EQ(b.transform().localEulerZ(), 270.0f);
     // Grid order holds in the new orientation: index c + r * 2 lies at column c, row r.
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 2; ++c) {
-            Vector3 p = b.Tile(static_cast<size_t>(c + r * 2)).transform().position() - b.transform().position();
+            Vector3 p = b.Tile(static_cast<size_t>(c + r * 2)).transform().position() -
+                        b.transform().position();
             EXPECT_NEAR(p.x, c - 0.5f, 1e-5f);
             EXPECT_NEAR(p.y, r - 1.0f, 1e-5f);
         }
     }
-    for (int i = 0; i < 3; ++i) b.RollingBlock();
+    for (int i = 0; i < 3; ++i)
+        b.RollingBlock();
     std::vector<BlockTile*> back;
-    for (auto& t : b.blockTiles) back.push_back(t.get());
+    for (auto& t : b.blockTiles)
+        back.push_back(t.get());
     EXPECT_EQ(back, cells);
     EXPECT_EQ(b.size, engine::Vector2(3, 2));
     EXPECT_EQ(b.transform().localEulerZ(), 0.0f);
@@ -63,15 +69,44 @@ TEST_F(PieceTest, TintKeepsOpacityAndAZeroFadeSetsEverySpriteAtOnce) {
     Block& b = MakePiece(2, 1);
     b.Fade(0, engine::Color(1, 1, 1, 0.8f));
     EXPECT_FLOAT_EQ(b.bg->color.a, 0.8f);
-    for (auto& t : b.blockTiles) EXPECT_FLOAT_EQ(t->spriteRenderer->color.a, 0.8f);
+    for (auto& t : b.blockTiles)
+        EXPECT_FLOAT_EQ(t->spriteRenderer->color.a, 0.8f);
     b.ChangeColor(BlockColorType::Wrong);
-    EXPECT_TRUE(engine::Color::Approximately(b.bg->color, engine::Color(0xE0 / 255.f, 0xA8 / 255.f, 0xAA / 255.f, 0.8f)));
+    EXPECT_TRUE(engine::Color::Approximately(
+        b.bg->color, engine::Color(0xE0 / 255.f, 0xA8 / 255.f, 0xAA / 255.f, 0.8f)));
     b.ChangeColor(BlockColorType::Current);
-    EXPECT_TRUE(engine::Color::Approximately(b.bg->color, engine::Color(0xB2 / 255.f, 0xE0 / 255.f, 0xB4 / 255.f, 0.8f)));
+    EXPECT_TRUE(engine::Color::Approximately(
+        b.bg->color, engine::Color(0xB2 / 255.f, 0xE0 / 255.f, 0xB4 / 255.f, 0.8f)));
     b.ChangeColor(BlockColorType::None);
     EXPECT_TRUE(engine::Color::Approximately(b.bg->color, engine::Color(1, 1, 1, 0.8f)));
-    EXPECT_TRUE(engine::Color::Approximately(b.Tile(0).spriteRenderer->color, engine::Color(1, 1, 1, 0.8f)))
+    EXPECT_TRUE(
+        engine::Color::Approximately(b.Tile(0).spriteRenderer->color, engine::Color(1, 1, 1, 0.8f)))
         << "cells are not tinted";
+}
+
+TEST_F(PieceTest, MovingUntilTheStepAfterArrivalAndEverySpriteFadesTogether) {
+    Block& b = MakePiece(2, 1);
+    int arrived = 0;
+    b.Move(0.25f, {1, 2, 0}, [&] { ++arrived; });  // five 50 ms steps
+    EXPECT_TRUE(b.IsMoving());
+    b.Fade(0.25f, engine::Color(1, 1, 1, 0.5f));
+    auto step = [&] { h.scene->Tick(50'000); };
+    for (int i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(b.transform().localPosition(), engine::Vector3(1, 2, 0));
+    EXPECT_TRUE(b.IsMoving());
+    EXPECT_EQ(arrived, 0);
+    for (auto& t : b.blockTiles)
+        EXPECT_FLOAT_EQ(t->spriteRenderer->color.a, b.bg->color.a);
+    EXPECT_FLOAT_EQ(b.bg->color.a, 0.5f);
+    step();
+    EXPECT_FALSE(b.IsMoving());
+    EXPECT_EQ(arrived, 1);
+    b.Move(1, {5, 5, 0}, nullptr);
+    b.SetPosNow({0, 0, 0});
+    EXPECT_FALSE(b.IsMoving());
+    h.Frames(2);
+    EXPECT_EQ(b.transform().localPosition(), engine::Vector3(0, 0, 0));
 }
 
 TEST_F(PieceTest, SetPosClearsLinksOnlyWhenLeavingTheBoard) {
@@ -126,7 +161,8 @@ TEST_F(CableTest, TheBendStopsGrowingAtFourUnits) {
     EXPECT_NEAR(peak(2), 0.5f, 1e-4f);  // c = 1
     EXPECT_NEAR(peak(4), 1.0f, 1e-4f);  // c = 2
     EXPECT_NEAR(peak(10), 1.0f, 1e-4f);
-    for (int i = 0; i < 3; ++i) b.RollingBlock();
+    for (int i = 0; i < 3; ++i)
+        b.RollingBlock();
     EXPECT_EQ(b.line->bezierState, 1) << "four turns stand it as laid out: an S again";
     const auto& lr = Draw(b, {0, 0, 0}, {0.05f, 6, 0});
     // With sigma 0 both control points stand on x = midpoint: every point's x is a blend of

@@ -1,0 +1,183 @@
+// The game controller: start-up, transitions, the win and the end of the guided first game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/support/EventManager.h"
+#include "tests/support/FixtureAssets.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+using testsupport::GameHarness;
+
+struct EventLog {
+    std::vector<std::string> seen;
+    GameDataManager* data = nullptr;
+    void OnWin(const EventArgs&) { seen.push_back("GAMEWIN"); }
+    void OnTeachEnd(const EventArgs&) {
+        seen.push_back(std::string("TEACHEND first=") + (data->first_Game_b ? "1" : "0"));
+    }
+    void Listen() {
+        EventManager::Add_Listener(GameConstManager::gameWin, Listener::Of(this, &EventLog::OnWin));
+        EventManager::Add_Listener(GameConstManager::teachEnd,
+                                   Listener::Of(this, &EventLog::OnTeachEnd));
+    }
+};
+
+std::string PassedLevels(int n) {
+    std::string s = "{\"nowPlayLevel\":0,\"levelDataList\":[";
+    for (int i = 0; i < 52; ++i) {
+        s += std::string(i ? "," : "") + "{\"levelIndex\":" + std::to_string(i) +
+             ",\"unlock\":" + (i < n ? "true" : "false") + "}";
+    }
+    return s + "]}";
+}
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override { EventManager::To_Remove_All_Events(); }
+};
+
+TEST_F(GameManagerTest, StartUpTakesTheFirstLevelNotYetPassed) {
+    testsupport::FixtureAssets assets("startup");
+    assets.RepeatFirstLevel(50);
+    for (int passed : {0, 4}) {
+        GameHarness h(assets.dir());
+        if (passed)
+            h.platform.Preferences().SetString(GameDataManager::LEVELDATA, PassedLevels(passed));
+        h.Start();
+        EXPECT_EQ(h.game().now_Level_Index, passed);
+        EXPECT_EQ(h.game().max_Unlock_Index, passed);
+        EXPECT_FALSE(h.game().Is_Game_Over || h.game().Is_Game_Paused);
+        EXPECT_EQ(h.scene->targetFrameRate(), 60);
+        EXPECT_TRUE(h.game().audio_Controller_Object.alive());
+    }
+}
+
+TEST_F(GameManagerTest, NextLevelRaisesTheUnlockMarkAndStopsAtTheBound) {
+    testsupport::FixtureAssets assets("next");
+    assets.RepeatFirstLevel(50);
+    GameHarness h(assets.dir());
+    h.Start();
+    struct Case {
+        int from, maxBefore, now, maxAfter;
+        bool started;
+    };
+    const Case cases[] = {{4, 7, 5, 7, true}, {7, 7, 8, 8, true}, {49, 49, 49, 49, false}};
+    for (const Case& c : cases) {
+        h.game().now_Level_Index = c.from;
+        h.game().max_Unlock_Index = c.maxBefore;
+        h.board().NowLevel.reset();
+        h.game().To_Next_Level();
+        EXPECT_EQ(h.game().now_Level_Index, c.now) << c.from;
+        EXPECT_EQ(h.game().max_Unlock_Index, c.maxAfter) << c.from;
+        EXPECT_EQ(h.board().NowLevel.alive(), c.started) << c.from;
+        if (c.started) {
+            EXPECT_EQ(h.board().NowLevel->levelIndex, c.now);
+        }
+        h.Frames(1);
+    }
+}
+
+TEST_F(GameManagerTest, AnIndexPastTheLastBuildableLevelBuildsNothing) {
+    GameHarness h;  // three levels
+    h.Start();
+    h.game().now_Level_Index = 2;
+    h.game().To_Next_Level();
+    EXPECT_EQ(h.game().now_Level_Index, 2);
+    EXPECT_FALSE(h.board().NowLevel.alive());
+    h.game().now_Level_Index = 7;
+    h.game().Now_Game_Start(true);
+    EXPECT_FALSE(h.board().NowLevel.alive());
+    EXPECT_EQ(h.game().LastPlayableLevelIndex(), 2);
+}
+
+TEST_F(GameManagerTest, WinMarksTheLevelLogsAndRaisesOnce) {
+    GameHarness h;
+    h.Start();
+    EventLog events;
+    events.data = &h.saved();
+    events.Listen();
+    std::vector<std::string> lines;
+    engine::LogSink old =
+        engine::SetLogSink([&](engine::LogSeverity, std::string_view t) { lines.emplace_back(t); });
+    h.game().now_Level_Index = 3;
+    h.game().To_Game_Win();
+    engine::SetLogSink(std::move(old));
+    EXPECT_TRUE(h.saved().GetLevelData(3)->unlock);
+    EXPECT_TRUE(h.game().Is_Game_Over);
+    EXPECT_TRUE(h.game().Is_Game_Paused);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"GAMEWIN"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "解锁了关卡:3"), lines.end());
+    // In memory only until the next pause.
+    EXPECT_EQ(h.platform.Preferences().GetString(GameDataManager::LEVELDATA), "");
+    h.scene->BroadcastApplicationPause(true);
+    EXPECT_NE(h.platform.Preferences().GetString(GameDataManager::LEVELDATA), "");
+}
+
+TEST_F(GameManagerTest, GuidedGameEndsOnlyAfterLevelIndexOne) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.saved().first_Game_b);
+    EventLog events;
+    events.data = &h.saved();
+    events.Listen();
+    for (int index : {0, 1}) {
+        h.game().now_Level_Index = index;
+        h.game().Now_Game_Start(true);
+        h.Millis(1000);
+        Level& level = *h.board().NowLevel;
+        ASSERT_TRUE(h.board().teachObjectList[static_cast<size_t>(index)]->activeSelf());
+        EXPECT_EQ(h.board().teachObjectList[static_cast<size_t>(index)]->transform().position(),
+                  level.answerBlocks[0]->transform().position());
+        for (std::size_t k = 0; k < level.answerBlocks.size(); ++k) {
+            Block& b = *level.answerBlocks[k];
+            b.SetPosNow({level.answerPosition[k].x, level.answerPosition[k].y, -1});
+            h.board().EnterBlock(b);
+        }
+        h.board().Check_Board_Info({}, *level.answerBlocks.back());
+        h.Millis(1000);
+        h.game().To_Reset_Game_Objects();
+    }
+    // TEACHEND arrives while the flag is still set, and only after level index 1.
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"GAMEWIN", "TEACHEND first=1", "GAMEWIN"}));
+    EXPECT_FALSE(h.saved().first_Game_b);
+    EXPECT_EQ(h.platform.Preferences().GetString(GameDataManager::FIRSTGAME), "false");
+}
+
+TEST_F(GameManagerTest, RestartRebuildsTheSameLevelWithEveryPieceInTheTray) {
+    GameHarness h;
+    h.Start();
+    h.game().now_Level_Index = 1;
+    h.game().Now_Game_Start(true);
+    h.Millis(1000);
+    Level& first = *h.board().NowLevel;
+    Block& b = *first.answerBlocks[0];
+    b.SetPosNow({first.answerPosition[0].x, first.answerPosition[0].y, -1});
+    h.board().EnterBlock(b);
+    h.game().Now_Game_Restart();
+    h.Millis(1000);
+    EXPECT_EQ(h.game().now_Level_Index, 1);
+    Level& again = *h.board().NowLevel;
+    EXPECT_NE(&again, &first);
+    EXPECT_TRUE(h.board().inputBlocks.empty());
+    for (std::size_t k = 0; k < again.answerBlocks.size(); ++k) {
+        EXPECT_EQ(again.answerBlocks[k]->transform().localPosition(),
+                  again.TrayPlace(static_cast<int>(k)));
+    }
+}
+
+TEST_F(GameManagerTest, DestroyingTheControllerDropsEveryListener) {
+    GameHarness h;
+    h.Start();
+    EventLog events;
+    events.data = &h.saved();
+    events.Listen();
+    h.Stop();
+    EXPECT_TRUE(EventManager::Event_Dictonary().empty());
+}
+
+}  // namespace
