@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ObjectPool.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 namespace {
@@ -308,6 +309,7 @@ void Scene::Tick(std::int64_t dtMicros) {
     deltaMicros_ = std::clamp<std::int64_t>(dtMicros, 0, kMaxFrameMicros);
     timeMicros_ += deltaMicros_;
     ++frame_;
+    if (platform_ != nullptr) platform_->Input().NewFrame();
     StepComponents();
     scheduler_.RunDue();
     dispatch_.Drain();

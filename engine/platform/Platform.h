@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/InputState.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace engine {
@@ -28,10 +29,16 @@ public:
 
     virtual PreferenceStore& Preferences() = 0;
 
+    // Touches and the mouse; the frame loop starts each frame of it before the components step.
+    InputState& Input() { return input_; }
+
     // Root of the shipped assets; locations are formed by appending to it.
     virtual std::string StreamingAssetsPath() const = 0;
     // Reads a streaming asset whole (on Android this goes through the package, not a file).
     virtual AssetText FetchStreamingAsset(const std::string& location) const = 0;
+
+private:
+    InputState input_;
 };
 
 }  // namespace engine

@@ -126,7 +126,7 @@ TEST_F(AudioManagerTest, MissingNameLogsAndPlaysNothing) {
 
 TEST_F(AudioManagerTest, EveryFixedCuePlaysItsNameAndWaitsOnlyWhereItShould) {
     struct Cue {
-        void (AudioController::*play)();
+        std::function<void(AudioController&)> play;
         std::string use;
         bool waits;
     };
@@ -149,9 +149,9 @@ TEST_F(AudioManagerTest, EveryFixedCuePlaysItsNameAndWaitsOnlyWhereItShould) {
 
     for (const Cue& c : cues) {
         device.ClearPlays();
-        (controller->*c.play)();
+        c.play(*controller);
         scene.Tick(kFrame);
-        (controller->*c.play)();  // 0.1 s in: still playing
+        c.play(*controller);  // 0.1 s in: still playing
         const std::vector<std::string> expected(c.waits ? 1 : 2, "sfx_" + c.use);
         EXPECT_EQ(Played(), expected) << c.use;
         if (!c.waits) {

@@ -1,0 +1,90 @@
+// Per-frame touch and mouse state.
+#include "engine/platform/InputState.h"
+
+#include <algorithm>
+#include <set>
+
+namespace engine {
+
+void InputState::TouchDown(int id, Vector2 p) { queue_.push_back({Kind::TouchDown, id, p}); }
+void InputState::TouchMove(int id, Vector2 p) { queue_.push_back({Kind::TouchMove, id, p}); }
+void InputState::TouchUp(int id, Vector2 p) { queue_.push_back({Kind::TouchUp, id, p}); }
+void InputState::TouchCancel(int id) { queue_.push_back({Kind::TouchCancel, id, {}}); }
+void InputState::MouseDown(Vector2 p) { queue_.push_back({Kind::MouseDown, 0, p}); }
+void InputState::MouseMove(Vector2 p) { queue_.push_back({Kind::MouseMove, 0, p}); }
+void InputState::MouseUp(Vector2 p) { queue_.push_back({Kind::MouseUp, 0, p}); }
+
+Touch* InputState::FindTouch(int id) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == id; });
+    return it == touches_.end() ? nullptr : &*it;
+}
+
+void InputState::Clear() {
+    queue_.clear();
+    touches_.clear();
+    mouseDown_ = mouseHeld_ = mouseUp_ = false;
+}
+
+void InputState::NewFrame() {
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+    mouseDown_ = mouseUp_ = false;
+
+    std::set<int> changed;  // touch ids (and -1 for the button) whose phase changed this frame
+    while (!queue_.empty()) {
+        const Event e = queue_.front();
+        const int key = IsMouse(e.kind) ? -1 : e.id;
+        const bool isMove = e.kind == Kind::TouchMove || e.kind == Kind::MouseMove;
+        if (changed.count(key) != 0 && !isMove) break;  // next frame
+        queue_.pop_front();
+        switch (e.kind) {
+            case Kind::TouchDown:
+                if (Touch* t = FindTouch(e.id)) {
+                    t->position = e.position;
+                    t->phase = TouchPhase::Began;
+                } else {
+                    touches_.push_back({e.id, e.position, TouchPhase::Began});
+                }
+                changed.insert(key);
+                break;
+            case Kind::TouchMove:
+                if (Touch* t = FindTouch(e.id)) {
+                    t->position = e.position;
+                    if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+                    changed.insert(key);
+                }
+                break;
+            case Kind::TouchUp:
+                if (Touch* t = FindTouch(e.id)) {
+                    t->position = e.position;
+                    t->phase = TouchPhase::Ended;
+                    changed.insert(key);
+                }
+                break;
+            case Kind::TouchCancel:
+                if (Touch* t = FindTouch(e.id)) {
+                    t->phase = TouchPhase::Canceled;
+                    changed.insert(key);
+                }
+                break;
+            case Kind::MouseDown:
+                mousePos_ = e.position;
+                mouseDown_ = mouseHeld_ = true;
+                changed.insert(key);
+                break;
+            case Kind::MouseMove:
+                mousePos_ = e.position;
+                break;
+            case Kind::MouseUp:
+                mousePos_ = e.position;
+                mouseHeld_ = false;
+                mouseUp_ = true;
+                changed.insert(key);
+                break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// Touches and the mouse as the game reads them each frame, fed by the platform edge.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;  // screen pixels, origin bottom-left, y up
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// Events are queued as they arrive and applied at the start of a frame. Each touch (and the
+// mouse button) changes phase at most once per frame, so a press and a release that arrive
+// between two frames are still seen on two frames, in order.
+class InputState {
+public:
+    // Platform edge (any time between frames). Positions use the game's bottom-left origin.
+    void TouchDown(int id, Vector2 position);
+    void TouchMove(int id, Vector2 position);
+    void TouchUp(int id, Vector2 position);
+    void TouchCancel(int id);
+    void MouseDown(Vector2 position);
+    void MouseMove(Vector2 position);
+    void MouseUp(Vector2 position);
+
+    // Start of a frame: ages last frame's phases, then applies what has arrived.
+    void NewFrame();
+    bool HasPending() const { return !queue_.empty(); }
+    // Forgets every touch and the button (focus lost).
+    void Clear();
+
+    // Game side, valid for the current frame.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    bool GetMouseButtonDown(int button) const { return button == 0 && mouseDown_; }
+    bool GetMouseButton(int button) const { return button == 0 && mouseHeld_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && mouseUp_; }
+    Vector3 mousePosition() const { return {mousePos_.x, mousePos_.y, 0}; }
+
+private:
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp };
+    struct Event {
+        Kind kind;
+        int id;
+        Vector2 position;
+    };
+    Touch* FindTouch(int id);
+    bool IsMouse(Kind k) const { return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp; }
+
+    std::deque<Event> queue_;
+    std::vector<Touch> touches_;
+    bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
+    Vector2 mousePos_;
+};
+
+}  // namespace engine
