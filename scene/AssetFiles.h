@@ -20,6 +20,7 @@ struct PieceTemplateData {
     int columns = 1, rows = 1;
     std::string sprite;    // background image
     engine::Vector2 plug;  // cable end, relative to the piece's centre
+    std::vector<int> hidden;  // cells (grid order) that are hidden Wall cells, ascending
 };
 
 struct FixedCellData {

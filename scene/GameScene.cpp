@@ -15,8 +15,10 @@
 #include "game/effects/BlockFadeAnimation.h"
 #include "game/effects/BlockMovingAnimation.h"
 #include "game/effects/BlockScaleAnimation.h"
+#include "game/effects/FinishEff.h"
 #include "game/effects/ParticleEff.h"
 #include "game/flow/GameManager.h"
+#include "game/input/InputManager.h"
 #include "game/leveldata/TableManager.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/puzzle/GameConstManager.h"
@@ -33,6 +35,8 @@ using engine::Vector3;
 
 constexpr int kCellPixels = 100;
 constexpr int kBoardCharacters = 5;
+// The finish animation's length; its end hides the effect (FinishEff::OnFinish).
+constexpr float kFinishSeconds = 1.2f;
 
 engine::Sprite MakeSprite(std::string name, int w = kCellPixels, int h = kCellPixels) {
     engine::Sprite s;
@@ -86,6 +90,7 @@ engine::Sprite SocketOrPlugSprite(int blockType, int kind) {
 engine::Template SparkTemplate(std::string name, float duration) {
     return engine::Template(name, [name, duration](Scene& s, Transform* parent) -> GameObject& {
         GameObject& o = s.CreateGameObject(name, parent);
+        o.AddComponent<engine::SortingGroup>();
         o.AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& p) {
             p.duration = duration;
             p.startLifetime = duration;
@@ -246,7 +251,12 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     GameObject& finish = scene.CreateGameObject("FinishEff");
     finish.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y, -3});
     AddSprite(finish, MakeSprite("fx/finish", 600, 600), 300);
-    AddDisabled<engine::Animator>(finish);
+    finish.AddComponent<engine::Animator>([](engine::Animator& a) {
+        a.SetEnabled(false);
+        a.defaultState = "finish";
+        a.clipLengths["finish"] = kFinishSeconds;
+    });
+    finish.AddComponent<FinishEff>();
     finish.SetActive(false);
 
     std::vector<engine::Handle<GameObject>> characters;
@@ -295,6 +305,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
             a.soundObjectList.push_back(so);
         }
     });
+    managers.AddComponent<InputManager>();
     managers.AddComponent<BoardManager>([&](BoardManager& b) {
         b.boardBlockObjectPrefab = baseCell_.get();
         for (auto& t : pieceTemplates_)

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-enum class ScreenOrientation { Portrait, Landscape };
+// Unknown: not yet determined (what a recorded orientation starts as).
+enum class ScreenOrientation { Unknown, Portrait, Landscape };
 
 // The text of a streaming asset, or why it could not be read.
 struct AssetText {

@@ -5,6 +5,7 @@
 
 #include "game/audio/AudioController.h"
 #include "game/audio/AudioManager.h"
+#include "game/input/InputManager.h"
 #include "game/leveldata/TableManager.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/puzzle/GameConstManager.h"
@@ -35,8 +36,9 @@ void GameManager::The_Game_Initialized() {
     TableManager::Instance()->Initialized();
     now_Level_Index = max_Unlock_Index = data.GetNowLevelIndex();
     AudioManager::Instance()->Initialized();
-    // The input routine, the toast bridge and the ad controller take their places here.
+    InputManager::Instance()->Initialized();
     BoardManager::Instance()->Initialized();
+    // The toast bridge and the ad controller take their places here.
     AudioController* audio = gameObject().GetComponent<AudioController>();
     if (audio == nullptr) audio = &gameObject().AddComponent<AudioController>();
     audio_Controller_Object = scene().HandleOf(*audio);

@@ -206,7 +206,7 @@ void BoardManager::Spawn_First_Game_Block_Object(int index) {
 }
 
 void BoardManager::Create_Block_Objects() {
-    StartCoroutine(CreateBlockObjectsRoutine());
+    openingCor_ = StartCoroutine(CreateBlockObjectsRoutine());
 }
 
 engine::Routine BoardManager::CreateBlockObjectsRoutine() {

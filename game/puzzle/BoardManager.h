@@ -86,6 +86,13 @@ public:
     void Highlight_Block_Objects() {}
     bool Chek_Game_IS_Over() const { return true; }
     static std::optional<std::vector<float>> Get_Float_Array(const std::string& k, int s);
+    // Solves the rest of the level: keeps the correct prefix, lifts the rest and flies the
+    // remaining pieces to their places 200 ms apart, then wins. Refused (returns false) while
+    // the opening sequence, the completion check or another hint runs, or once the level is
+    // over.
+    bool GetHint();
+    // True while one of the board's timed sequences runs.
+    bool IsSequenceRunning() const;
     static int Rand(int min, int max);
 
     // The square a world position lies over (may be outside 0..6).
@@ -99,10 +106,12 @@ public:
 
 private:
     engine::Routine CheckBoardInfoRoutine(engine::Handle<Block> dragBlock);
+    engine::Routine HintRoutine();
     engine::Routine CreateBlockObjectsRoutine();
     void OnPieceArrived(engine::Handle<Block> piece, engine::Handle<engine::GameObject> lineBase);
     void SetBoardDrawOrders();
 
     std::vector<engine::Handle<engine::GameObject>> baseCells_;
+    engine::RoutineHandle openingCor_, completionCor_, hintCor_;
     static inline engine::InstanceSlot<BoardManager> instance;
 };

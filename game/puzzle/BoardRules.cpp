@@ -164,7 +164,7 @@ void BoardManager::PopBlock(Block& block) {
 }
 
 void BoardManager::Check_Board_Info(engine::Vector3 /*pos*/, Block& dragBlock) {
-    StartCoroutine(CheckBoardInfoRoutine(scene().HandleOf(dragBlock)));
+    completionCor_ = StartCoroutine(CheckBoardInfoRoutine(scene().HandleOf(dragBlock)));
 }
 
 engine::Routine BoardManager::CheckBoardInfoRoutine(engine::Handle<Block> dragBlock) {
