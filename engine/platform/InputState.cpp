@@ -6,16 +6,31 @@
 
 namespace engine {
 
-void InputState::TouchDown(int id, Vector2 p) { queue_.push_back({Kind::TouchDown, id, p}); }
-void InputState::TouchMove(int id, Vector2 p) { queue_.push_back({Kind::TouchMove, id, p}); }
-void InputState::TouchUp(int id, Vector2 p) { queue_.push_back({Kind::TouchUp, id, p}); }
-void InputState::TouchCancel(int id) { queue_.push_back({Kind::TouchCancel, id, {}}); }
-void InputState::MouseDown(Vector2 p) { queue_.push_back({Kind::MouseDown, 0, p}); }
-void InputState::MouseMove(Vector2 p) { queue_.push_back({Kind::MouseMove, 0, p}); }
-void InputState::MouseUp(Vector2 p) { queue_.push_back({Kind::MouseUp, 0, p}); }
+void InputState::TouchDown(int id, Vector2 p) {
+    queue_.push_back({Kind::TouchDown, id, p});
+}
+void InputState::TouchMove(int id, Vector2 p) {
+    queue_.push_back({Kind::TouchMove, id, p});
+}
+void InputState::TouchUp(int id, Vector2 p) {
+    queue_.push_back({Kind::TouchUp, id, p});
+}
+void InputState::TouchCancel(int id) {
+    queue_.push_back({Kind::TouchCancel, id, {}});
+}
+void InputState::MouseDown(Vector2 p) {
+    queue_.push_back({Kind::MouseDown, 0, p});
+}
+void InputState::MouseMove(Vector2 p) {
+    queue_.push_back({Kind::MouseMove, 0, p});
+}
+void InputState::MouseUp(Vector2 p) {
+    queue_.push_back({Kind::MouseUp, 0, p});
+}
 
 Touch* InputState::FindTouch(int id) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == id; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == id; });
     return it == touches_.end() ? nullptr : &*it;
 }
 
@@ -29,7 +44,8 @@ void InputState::NewFrame() {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
-    for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+    for (Touch& t : touches_)
+        t.phase = TouchPhase::Stationary;
     mouseDown_ = mouseUp_ = false;
 
     std::set<int> changed;  // touch ids (and -1 for the button) whose phase changed this frame

@@ -52,7 +52,9 @@ private:
         Vector2 position;
     };
     Touch* FindTouch(int id);
-    bool IsMouse(Kind k) const { return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp; }
+    bool IsMouse(Kind k) const {
+        return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp;
+    }
 
     std::deque<Event> queue_;
     std::vector<Touch> touches_;

@@ -28,7 +28,9 @@ void SetOrder(const Block& piece, int order) {
     if (engine::SortingGroup* group = GroupOf(piece)) group->sortingOrder = order;
 }
 
-engine::Vector2 Xy(engine::Vector3 v) { return {v.x, v.y}; }
+engine::Vector2 Xy(engine::Vector3 v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ void InputManager::Press(engine::Vector3 screenPoint) {
     engine::Camera* camera = engine::Camera::main();
     if (camera == nullptr) return;
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint), kPressDistance, hit)) return;
+    if (!engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint), kPressDistance, hit))
+        return;
     screenOrientation = scene().platform().Orientation();
     engine::GameObject& hitObject = hit.collider->gameObject();
     if (!hitObject.CompareTag("Block")) return;
@@ -213,7 +216,8 @@ void InputManager::SetTeachObjectShown(bool shown) {
     if (level == nullptr) return;
     const auto index = static_cast<std::size_t>(level->levelIndex);
     if (index < board->teachObjectList.size()) {
-        if (engine::GameObject* teach = board->teachObjectList[index].get()) teach->SetActive(shown);
+        if (engine::GameObject* teach = board->teachObjectList[index].get())
+            teach->SetActive(shown);
     }
 }
 

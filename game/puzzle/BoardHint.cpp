@@ -12,7 +12,9 @@
 
 namespace {
 
-bool WholeTurns(float degrees) { return std::fmod(degrees, 360.0f) == 0; }
+bool WholeTurns(float degrees) {
+    return std::fmod(degrees, 360.0f) == 0;
+}
 
 }  // namespace
 
@@ -74,7 +76,8 @@ engine::Routine BoardManager::HintRoutine() {
         piece.SetPosNow(target);
         piece.transform().SetLocalScale(engine::Vector3::one());
         if (engine::GameObject* g = piece.groupShow.get()) {
-            if (auto* group = g->GetComponent<engine::SortingGroup>()) group->sortingOrder = blockLayer;
+            if (auto* group = g->GetComponent<engine::SortingGroup>())
+                group->sortingOrder = blockLayer;
         }
         for (auto& h : piece.blockTiles) {
             BlockTile& cell = *h;

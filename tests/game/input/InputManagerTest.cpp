@@ -25,7 +25,9 @@ protected:
     }
     Level& level() { return *h.board().NowLevel; }
     Block& piece(std::size_t k) { return *level().answerBlocks.at(k); }
-    engine::Vector3 SolutionWorld(std::size_t k) { return touch.WorldOfLevelPoint(level().answerPosition[k]); }
+    engine::Vector3 SolutionWorld(std::size_t k) {
+        return touch.WorldOfLevelPoint(level().answerPosition[k]);
+    }
     bool Tinted(const Block& b, const char* html) {
         Color c = *Color::TryParseHtmlString(html);
         c.a = b.bg->color.a;
@@ -72,10 +74,10 @@ TEST_F(InputManagerTest, TintFollowsWhereTheHeldPieceIs) {
         const char* tint;
     };
     const Case cases[] = {
-        {{-0.5f, 1}, "#B2E0B4"},     // over its socket: fits
-        {{-1.5f, 1}, "#E0A8AA"},     // its socket cell over the fixed socket, plug over nothing
+        {{-0.5f, 1}, "#B2E0B4"},      // over its socket: fits
+        {{-1.5f, 1}, "#E0A8AA"},      // its socket cell over the fixed socket, plug over nothing
         {{-1.5f, -1.0f}, "#FFFFFF"},  // over empty squares only
-        {{-2.7f, -8}, "#E0A8AA"},    // off the board
+        {{-2.7f, -8}, "#E0A8AA"},     // off the board
     };
     for (const Case& c : cases) {
         touch.Drag(b, touch.WorldOfLevelPoint(c.at), false);
