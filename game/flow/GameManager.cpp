@@ -44,6 +44,7 @@ void GameManager::The_Game_Initialized() {
     audio_Controller_Object = scene().HandleOf(*audio);
     Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
     UIInitialiced();
+    initialized_ = true;
 }
 
 void GameManager::UIInitialiced() {

@@ -59,6 +59,10 @@ public:
     void To_Game_Stop() { Is_Game_Over = Is_Game_Paused = false; }
     void To_Game_Revive() { Is_Game_Over = Is_Game_Paused = false; }
 
+    // True once the start-up sequence ran to its end. A manager that failed to start (an
+    // unreadable level table, say) leaves it false; the failure is in the log.
+    bool IsInitialized() const { return initialized_; }
+
     // The last level index the flow may reach: the bound of 50 or the last buildable level,
     // whichever comes first.
     int LastPlayableLevelIndex() const;
@@ -69,5 +73,6 @@ protected:
 
 private:
     void StartSound();
+    bool initialized_ = false;
     static inline engine::InstanceSlot<GameManager> instance;
 };

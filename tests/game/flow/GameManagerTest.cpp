@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/input/InputManager.h"
 #include "game/support/EventManager.h"
 #include "tests/support/FixtureAssets.h"
 #include "tests/support/GameHarness.h"
@@ -54,6 +55,7 @@ TEST_F(GameManagerTest, StartUpTakesTheFirstLevelNotYetPassed) {
         EXPECT_FALSE(h.game().Is_Game_Over || h.game().Is_Game_Paused);
         EXPECT_EQ(h.scene->targetFrameRate(), 60);
         EXPECT_TRUE(h.game().audio_Controller_Object.alive());
+        EXPECT_TRUE(h.game().IsInitialized());
     }
 }
 
@@ -168,6 +170,25 @@ TEST_F(GameManagerTest, RestartRebuildsTheSameLevelWithEveryPieceInTheTray) {
         EXPECT_EQ(again.answerBlocks[k]->transform().localPosition(),
                   again.TrayPlace(static_cast<int>(k)));
     }
+}
+
+TEST_F(GameManagerTest, ABrokenLevelTableStopsTheStartUpAndSaysWhere) {
+    testsupport::FixtureAssets assets("badtable");
+    assets.RepeatFirstLevel(2);
+    assets.Write("tables/level_config.json", R"({"keys":["id","block_type"],"rows":[[1,"1|"]]})");
+    GameHarness h(assets.dir());
+    std::vector<std::string> errors;
+    engine::LogSink old = engine::SetLogSink([&](engine::LogSeverity s, std::string_view t) {
+        if (s == engine::LogSeverity::Error) errors.emplace_back(t);
+    });
+    h.Start();
+    engine::SetLogSink(std::move(old));
+    EXPECT_FALSE(h.game().IsInitialized());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("level_config.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("row 1"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("block_type"), std::string::npos) << errors[0];
+    EXPECT_FALSE(InputManager::Instance()->InputCor.valid()) << "later managers were not started";
 }
 
 TEST_F(GameManagerTest, DestroyingTheControllerDropsEveryListener) {
