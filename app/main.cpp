@@ -1,15 +1,176 @@
-// Desktop entry point: parses options and runs the game.
-#include <cstdio>
+// Desktop entry point: parses options and runs the game (for now only the headless runner).
+#include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "app/runner/GameSession.h"
+#include "app/runner/ScriptRunner.h"
+#include "scene/AssetFiles.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: plugboard [--assets DIR]
+       plugboard --headless [--script FILE] [--screen WxH] [--data-dir DIR] [--assets DIR]
+                            [--step-ms N]
+
+  --headless       play a script of actions without a window (see README, "Headless runner")
+  --script FILE    read the script from FILE ("-" or no option: standard input)
+  --screen WxH     screen size in pixels (default 1080x1920)
+  --data-dir DIR   keep saved progress in DIR/prefs.json (default: in memory for the run)
+  --assets DIR     the game's assets (default: the source tree's assets/)
+  --step-ms N      game time per frame in milliseconds, 1..1000 (default 10)
+  --help           show this text
+  --version        show the version
+
+Exit status: 0 when the script ends or quits, 2 for a bad option or script line, 1 when the
+assets cannot be read or the game fails.
+)";
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string script = "-";
+    runner::SessionOptions session;
+};
+
+struct UsageError {
+    std::string why;
+};
+
+std::optional<int> WholeNumber(std::string_view s) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+void ReadScreen(std::string_view s, runner::SessionOptions& out) {
+    const std::size_t x = s.find('x');
+    std::optional<int> w, h;
+    if (x != std::string_view::npos) {
+        w = WholeNumber(s.substr(0, x));
+        h = WholeNumber(s.substr(x + 1));
+    }
+    if (!w || !h || *w <= 0 || *h <= 0 || *w > 100000 || *h > 100000)
+        throw UsageError{"--screen wants WIDTHxHEIGHT in pixels, like 1080x1920, not \"" +
+                         std::string(s) + "\""};
+    out.width = *w;
+    out.height = *h;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    o.session.assetsDir = PLUGBOARD_DEFAULT_ASSETS_DIR;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return std::string(*inlineValue);
+            if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--script") {
+            o.script = value();
+        } else if (arg == "--screen") {
+            ReadScreen(value(), o.session);
+        } else if (arg == "--data-dir") {
+            o.session.dataDir = value();
+        } else if (arg == "--assets") {
+            o.session.assetsDir = value();
+        } else if (arg == "--step-ms") {
+            const std::string v = value();
+            std::optional<int> ms = WholeNumber(v);
+            if (!ms || *ms < 1 || *ms > 1000)
+                throw UsageError{"--step-ms wants whole milliseconds 1..1000, not \"" + v + "\""};
+            o.session.stepMs = *ms;
+        } else {
+            throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+        }
+        if (inlineValue && (arg == "--headless" || arg == "--help" || arg == "--version"))
+            throw UsageError{std::string(arg) + " takes no value"};
+    }
+    return o;
+}
+
+int RunHeadless(const Options& o) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    const bool fromStdin = o.script == "-";
+    if (!fromStdin) {
+        file.open(o.script);
+        if (!file) {
+            std::cerr << "plugboard: cannot open script \"" << o.script
+                      << "\": " << std::strerror(errno) << "\n";
+            return 2;
+        }
+        in = &file;
+    }
+    const std::string source = fromStdin ? "standard input" : o.script;
+    int line = 0;
+    try {
+        runner::GameSession session(o.session);
+        runner::ScriptRunner script(session, std::cout, std::cerr);
+        try {
+            script.Run(*in);
+            session.End();  // the end of the script closes the game as quit does
+        } catch (...) {
+            line = script.line();
+            throw;
+        }
+    } catch (const runner::ScriptError& e) {
+        std::cerr << "plugboard: " << source << ", line " << e.line() << ": " << e.why() << ": "
+                  << e.text() << "\n";
+        return 2;
+    } catch (const scene::AssetError& e) {
+        std::cerr << "plugboard: cannot read the assets in \"" << o.session.assetsDir
+                  << "\": " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "plugboard: the game failed";
+        if (line > 0) std::cerr << " at " << source << ", line " << line;
+        std::cerr << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("plugboard 0.1.0\n");
-            return 0;
-        }
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "plugboard: " << e.why << "\n"
+                  << "Try \"plugboard --help\".\n";
+        return 2;
     }
-    std::printf("plugboard: the desktop window is not built yet; nothing to show.\n");
+    if (o.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "plugboard " << PLUGBOARD_VERSION << "\n";
+        return 0;
+    }
+    if (o.headless) return RunHeadless(o);
+    std::cout << "plugboard: the desktop window is not built yet; nothing to show.\n"
+                 "Run \"plugboard --headless\" to play a script of actions (see --help).\n";
     return 0;
 }

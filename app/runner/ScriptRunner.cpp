@@ -1,0 +1,208 @@
+// ScriptRunner: the line grammar and what each action does to the game.
+#include "app/runner/ScriptRunner.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "app/runner/DumpState.h"
+#include "game/flow/GameManager.h"
+#include "game/puzzle/BoardManager.h"
+
+namespace runner {
+
+namespace {
+
+struct Grammar {
+    std::string_view name;
+    ActionKind kind;
+    enum Args { None, Count, Point } args;
+};
+
+constexpr std::array kGrammar{
+    Grammar{"frames", ActionKind::Frames, Grammar::Count},
+    Grammar{"wait", ActionKind::Wait, Grammar::Count},
+    Grammar{"touch-down", ActionKind::TouchDown, Grammar::Point},
+    Grammar{"touch-move", ActionKind::TouchMove, Grammar::Point},
+    Grammar{"touch-up", ActionKind::TouchUp, Grammar::Point},
+    Grammar{"mouse-down", ActionKind::MouseDown, Grammar::Point},
+    Grammar{"mouse-move", ActionKind::MouseMove, Grammar::Point},
+    Grammar{"mouse-up", ActionKind::MouseUp, Grammar::Point},
+    Grammar{"pause", ActionKind::Pause, Grammar::None},
+    Grammar{"resume", ActionKind::Resume, Grammar::None},
+    Grammar{"start-level", ActionKind::StartLevel, Grammar::Count},
+    Grammar{"hint", ActionKind::Hint, Grammar::None},
+    Grammar{"dump", ActionKind::Dump, Grammar::None},
+    Grammar{"quit", ActionKind::Quit, Grammar::None},
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<int> ReadCount(std::string_view w) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<float> ReadCoordinate(std::string_view w) {
+    float v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string Quoted(std::string_view w) {
+    return "\"" + std::string(w) + "\"";
+}
+
+}  // namespace
+
+ScriptError::ScriptError(int line, std::string text, const std::string& why)
+    : std::runtime_error("line " + std::to_string(line) + ": " + why + ": " + text),
+      line_(line),
+      text_(std::move(text)),
+      why_(why) {}
+
+std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words[0].front() == '#') return std::nullopt;
+    auto fail = [&](const std::string& why) {
+        std::string text(line);
+        while (!text.empty() && IsBlank(text.back()))
+            text.pop_back();
+        return ScriptError(lineNumber, text, why);
+    };
+    const Grammar* g = nullptr;
+    for (const Grammar& candidate : kGrammar) {
+        if (candidate.name == words[0]) g = &candidate;
+    }
+    if (g == nullptr) throw fail("unknown action " + Quoted(words[0]));
+
+    const std::size_t wanted = g->args == Grammar::None ? 0 : g->args == Grammar::Count ? 1 : 2;
+    const std::size_t given = words.size() - 1;
+    if (given != wanted) {
+        static constexpr const char* kUsage[] = {"no arguments", "one whole number >= 0",
+                                                 "two numbers X Y"};
+        throw fail(std::string(words[0]) + " takes " + kUsage[g->args] + ", got " +
+                   std::to_string(given));
+    }
+    Action a;
+    a.kind = g->kind;
+    if (g->args == Grammar::Count) {
+        std::optional<int> n = ReadCount(words[1]);
+        if (!n) throw fail(Quoted(words[1]) + " is not a whole number >= 0");
+        a.count = *n;
+    } else if (g->args == Grammar::Point) {
+        std::optional<float> x = ReadCoordinate(words[1]);
+        std::optional<float> y = ReadCoordinate(words[2]);
+        if (!x) throw fail(Quoted(words[1]) + " is not a number");
+        if (!y) throw fail(Quoted(words[2]) + " is not a number");
+        a.point = {*x, *y};
+    }
+    return a;
+}
+
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& notes)
+    : session_(session), out_(out), notes_(notes) {}
+
+RunEnd ScriptRunner::Run(std::istream& script) {
+    if (session_.ended()) return RunEnd::Quit;
+    std::string text;
+    int lineNumber = 0;
+    while (std::getline(script, text)) {
+        line_ = ++lineNumber;
+        while (!text.empty() && IsBlank(text.back()))
+            text.pop_back();
+        std::optional<Action> action = ParseLine(text, lineNumber);
+        if (!action) continue;
+        if (action->kind == ActionKind::Quit) {
+            session_.End();
+            return RunEnd::Quit;
+        }
+        Execute(*action, lineNumber, text);
+    }
+    return RunEnd::EndOfScript;
+}
+
+void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& text) {
+    engine::InputState& input = session_.platform().Input();
+    const engine::Vector2 p = ScriptToGame(a.point, session_.platform().ScreenHeight());
+    switch (a.kind) {
+        case ActionKind::Frames:
+            session_.Frames(a.count);
+            break;
+        case ActionKind::Wait:
+            session_.Wait(a.count);
+            break;
+        case ActionKind::TouchDown:
+            input.TouchDown(0, p);
+            break;
+        case ActionKind::TouchMove:
+            input.TouchMove(0, p);
+            break;
+        case ActionKind::TouchUp:
+            input.TouchUp(0, p);
+            break;
+        case ActionKind::MouseDown:
+            input.MouseDown(p);
+            break;
+        case ActionKind::MouseMove:
+            input.MouseMove(p);
+            break;
+        case ActionKind::MouseUp:
+            input.MouseUp(p);
+            break;
+        case ActionKind::Pause:
+            session_.scene().BroadcastApplicationPause(true);
+            break;
+        case ActionKind::Resume:
+            session_.scene().BroadcastApplicationPause(false);
+            break;
+        case ActionKind::StartLevel: {
+            BoardManager& board = *BoardManager::Instance();
+            if (!board.IsBuildable(a.count)) {
+                throw ScriptError(lineNumber, text,
+                                  "level index " + std::to_string(a.count) + " cannot be built (" +
+                                      std::to_string(board.BuildableLevelCount()) +
+                                      " buildable levels, from index 0)");
+            }
+            // As the level screen's retry does: whatever is in play goes, the level is built.
+            GameManager& game = *GameManager::Instance();
+            game.now_Level_Index = a.count;
+            game.To_Retry_Level();
+            break;
+        }
+        case ActionKind::Hint:
+            if (!BoardManager::Instance()->GetHint())
+                notes_ << "line " << lineNumber << ": hint refused\n";
+            break;
+        case ActionKind::Dump:
+            out_ << DumpState(session_, session_.TakeEvents()).dump() << std::endl;
+            break;
+        case ActionKind::Quit:
+            session_.End();
+            break;
+    }
+}
+
+}  // namespace runner

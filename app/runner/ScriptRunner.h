@@ -1,0 +1,81 @@
+// The runner's script language: one action a line, parsed and played against a game session.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/runner/GameSession.h"
+#include "engine/core/Math.h"
+
+namespace runner {
+
+enum class ActionKind {
+    Frames,
+    Wait,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    Pause,
+    Resume,
+    StartLevel,
+    Hint,
+    Dump,
+    Quit,
+};
+
+struct Action {
+    ActionKind kind = ActionKind::Dump;
+    int count = 0;          // frames, milliseconds or level index
+    engine::Vector2 point;  // script pixels, origin top-left
+
+    bool operator==(const Action&) const = default;
+};
+
+// A line that cannot be played: an unknown action, a malformed line, or an action the game
+// cannot take (a level that cannot be built).
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, std::string text, const std::string& why);
+    int line() const { return line_; }
+    const std::string& text() const { return text_; }
+    const std::string& why() const { return why_; }
+
+private:
+    int line_;
+    std::string text_;
+    std::string why_;
+};
+
+// Nothing for a blank line or a comment (first non-blank character '#'). Throws ScriptError.
+std::optional<Action> ParseLine(std::string_view line, int lineNumber);
+
+enum class RunEnd { EndOfScript, Quit };
+
+class ScriptRunner {
+public:
+    // Dumps go to `out`, one line each; notes (a refused hint) to `notes`.
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& notes);
+
+    // Reads and plays line by line, so a script piped in is played as it arrives. Stops at
+    // the end of the stream (the session goes on: another script may follow) or after `quit`,
+    // which ends the session; once it has ended nothing more is read. Throws ScriptError at
+    // the first bad line; what ran before it stays run.
+    RunEnd Run(std::istream& script);
+    void Execute(const Action& action, int lineNumber, const std::string& text);
+    // The number of the line read last (for reporting a failure of the game itself).
+    int line() const { return line_; }
+
+private:
+    int line_ = 0;
+    GameSession& session_;
+    std::ostream& out_;
+    std::ostream& notes_;
+};
+
+}  // namespace runner
