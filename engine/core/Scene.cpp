@@ -179,17 +179,20 @@ void Scene::Teardown(GameObject& object) {
     std::vector<Transform*> children = object.transform_.children_;
     for (Transform* t : children)
         Teardown(t->gameObject());
-    for (std::size_t i = 0; i < object.components_.size(); ++i) {
-        Component& c = *object.components_[i];
-        if (!c.awoken_) continue;
+    for (std::size_t i = 0; i < object.components_.size(); ++i)
+        Retire(*object.components_[i]);
+}
+
+void Scene::Retire(Component& c) {
+    if (c.awoken_) {
         if (c.enableNotified_) {
             c.enableNotified_ = false;
-            Guarded("OnDisable", object, [&] { c.OnDisable(); });
+            Guarded("OnDisable", *c.owner_, [&] { c.OnDisable(); });
         }
         c.awoken_ = false;
-        Guarded("OnDestroy", object, [&] { c.OnDestroy(); });
-        scheduler_.StopOwnedBy(c.id_);
+        Guarded("OnDestroy", *c.owner_, [&] { c.OnDestroy(); });
     }
+    scheduler_.StopOwnedBy(c.id_);
 }
 
 void Scene::ReleaseIds(GameObject& object) {
@@ -217,15 +220,7 @@ void Scene::DestroyNow(GameObject& object) {
 
 void Scene::DestroyComponentNow(Component& c) {
     GameObject& o = *c.owner_;
-    if (c.awoken_) {
-        if (c.enableNotified_) {
-            c.enableNotified_ = false;
-            Guarded("OnDisable", o, [&] { c.OnDisable(); });
-        }
-        c.awoken_ = false;
-        Guarded("OnDestroy", o, [&] { c.OnDestroy(); });
-    }
-    scheduler_.StopOwnedBy(c.id_);
+    Retire(c);
     registry_->Release(c.id_);
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;

@@ -102,6 +102,8 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& c);
     void Teardown(GameObject& object);
+    // OnDisable (if it was enabled) and OnDestroy (if it woke), and its routines stop.
+    void Retire(Component& c);
     void ReleaseIds(GameObject& object);
     void Reparent(GameObject& object, GameObject* parent, bool worldPositionStays);
     std::unique_ptr<GameObject> Detach(GameObject& object);

@@ -61,8 +61,7 @@ void GameManager::StartSound() {
     if (AudioController* audio = audio_Controller_Object.get()) audio->PlayStartGameAudio();
 }
 
-void GameManager::Now_Game_Start(bool isLevelMode) {
-    now_Is_Level_Mode = isLevelMode;
+void GameManager::BuildCurrentLevel() {
     BoardManager& board = *BoardManager::Instance();
     // A level without a template or a table row is past the end: nothing is built.
     if (!board.IsBuildable(now_Level_Index)) return;
@@ -71,14 +70,15 @@ void GameManager::Now_Game_Start(bool isLevelMode) {
     StartSound();
 }
 
+void GameManager::Now_Game_Start(bool isLevelMode) {
+    now_Is_Level_Mode = isLevelMode;
+    BuildCurrentLevel();
+}
+
 void GameManager::Now_Game_Restart() {
     Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
     To_Reset_Game_Objects();
-    BoardManager& board = *BoardManager::Instance();
-    if (!board.IsBuildable(now_Level_Index)) return;
-    board.Board_BlockObject_Init(false, now_Level_Index);
-    board.StartGame();
-    StartSound();
+    BuildCurrentLevel();
 }
 
 void GameManager::To_Reset_Game_Objects() {

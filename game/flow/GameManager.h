@@ -73,6 +73,7 @@ protected:
 
 private:
     void StartSound();
+    void BuildCurrentLevel();
     bool initialized_ = false;
     static inline engine::InstanceSlot<GameManager> instance;
 };
