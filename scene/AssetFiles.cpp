@@ -94,6 +94,21 @@ std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) 
         }
         d.sprite = r.String(r.Member(p, "sprite"), "sprite");
         d.plug = r.Pair(r.Member(p, "plug"), "plug");
+        if (auto it = p.find("hidden"); it != p.end()) {
+            const json& hidden = r.Array(*it, "hidden");
+            const int cells = d.columns * d.rows;
+            for (const json& h : hidden) {
+                const int idx = r.Int(h, "hidden");
+                if (idx < 0 || idx >= cells) {
+                    r.Fail("\"hidden\" cell " + std::to_string(idx) + " is not a cell");
+                }
+                if (!d.hidden.empty() && idx <= d.hidden.back()) {
+                    r.Fail("\"hidden\" cells must be listed once each, in ascending order");
+                }
+                d.hidden.push_back(idx);
+            }
+            if (static_cast<int>(d.hidden.size()) == cells) r.Fail("\"hidden\" hides every cell");
+        }
         out.push_back(std::move(d));
     }
     return out;

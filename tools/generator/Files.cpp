@@ -1,0 +1,193 @@
+// The generator's output files, written by hand so that the bytes depend on nothing but the
+// levels (no locale, no float printing, fixed member order).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "tools/generator/Generator.h"
+#include "tools/solver/LevelSet.h"
+
+namespace generator {
+namespace {
+
+// A number given in hundredths, printed without trailing zeros: -290 -> "-2.9", 100 -> "1".
+std::string Hundredths(int v) {
+    std::string s = v < 0 ? "-" : "";
+    const int a = std::abs(v);
+    s += std::to_string(a / 100);
+    const int frac = a % 100;
+    if (frac != 0) {
+        s += '.';
+        s += static_cast<char>('0' + frac / 10);
+        if (frac % 10 != 0) s += static_cast<char>('0' + frac % 10);
+    }
+    return s;
+}
+
+int ToHundredths(float v) {
+    return static_cast<int>(std::lround(v * 100.0f));
+}
+
+std::string Joined(const std::vector<int>& v, const char* sep) {
+    std::string s;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i > 0) s += sep;
+        s += std::to_string(v[i]);
+    }
+    return s;
+}
+
+std::string Groups(const std::vector<std::vector<int>>& groups) {
+    std::string s;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) s += "|";
+        s += Joined(groups[g], ",");
+    }
+    return s;
+}
+
+std::string KindsOf(const Level& level) {
+    int kinds = 0;
+    for (const solver::Piece& p : level.puzzle.pieces) {
+        for (const solver::Cell& c : p.cells) {
+            if (c.type == solver::kPlug) kinds |= 1 << c.kind;
+        }
+    }
+    std::string s;
+    const char* names[] = {"", "double", "triple", "cross"};
+    for (int k = 1; k <= 3; ++k) {
+        if (!(kinds & (1 << k))) continue;
+        if (!s.empty()) s += ", ";
+        s += names[k];
+    }
+    return s;
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::string TableText(const std::vector<Level>& levels) {
+    std::string s =
+        "{\n  \"keys\": [\"id\", \"block_num\", \"block_type\", \"block_info\", \"block_dir\"],\n";
+    s += "  \"rows\": [\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const Level& l = levels[i];
+        s += "    [" + std::to_string(l.id) + ", " + std::to_string(l.templates.size()) + ", \"" +
+             Joined(l.templates, "|") + "\", \"" + Groups(l.tiles) + "\", \"" + Groups(l.dirs) +
+             "\"]";
+        s += i + 1 < levels.size() ? ",\n" : "\n";
+    }
+    s += "  ]\n}\n";
+    return s;
+}
+
+std::string LevelText(const Level& level) {
+    std::string s = "{\n  \"id\": " + std::to_string(level.id) + ",\n  \"fixed\": [\n";
+    for (std::size_t i = 0; i < level.puzzle.fixed.size(); ++i) {
+        const solver::FixedCell& f = level.puzzle.fixed[i];
+        s += "    {\"square\": [" + std::to_string(f.x) + ", " + std::to_string(f.y) +
+             "], \"type\": " + std::to_string(f.cell.type) +
+             ", \"kind\": " + std::to_string(f.cell.kind) +
+             ", \"dir\": " + std::to_string(f.cell.dir) + "}";
+        s += i + 1 < level.puzzle.fixed.size() ? ",\n" : "\n";
+    }
+    s += "  ],\n  \"answerPosition\": [";
+    std::string angles;
+    for (std::size_t k = 0; k < level.solution.size(); ++k) {
+        const engine::Vector2 c = solver::CentreOf(level.puzzle.pieces[k], level.solution[k]);
+        if (k > 0) {
+            s += ", ";
+            angles += ", ";
+        }
+        s += "[" + Hundredths(ToHundredths(c.x)) + ", " + Hundredths(ToHundredths(c.y)) + "]";
+        angles += std::to_string(static_cast<int>(solver::AngleOf(level.solution[k].turns)));
+    }
+    s += "],\n  \"answerDirection\": [" + angles + "],\n";
+    const Tray& t = level.tray;
+    s += "  \"tray\": {\"blockStartPos\": [" + Hundredths(t.startX) + ", " + Hundredths(t.startY) +
+         "], \"w_gap\": " + Hundredths(t.wGap) + ", \"h_gap\": " + Hundredths(t.hGap) +
+         ", \"blockLen\": " + Hundredths(t.len) + ", \"blockHeight\": " + Hundredths(t.height) +
+         "}\n";
+    s += "}\n";
+    return s;
+}
+
+std::string SeedsText(const std::vector<Level>& levels) {
+    std::string s = "{\n  \"levels\": [\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        s += "    {\"id\": " + std::to_string(levels[i].id) +
+             ", \"seed\": " + std::to_string(levels[i].seed) + "}";
+        s += i + 1 < levels.size() ? ",\n" : "\n";
+    }
+    s += "  ]\n}\n";
+    return s;
+}
+
+std::vector<SeedRecord> ParseSeeds(const std::string& text) {
+    std::vector<SeedRecord> out;
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    for (const nlohmann::json& e : doc.at("levels")) {
+        out.push_back({e.at("id").get<int>(), e.at("seed").get<std::uint32_t>()});
+    }
+    return out;
+}
+
+std::string ReadmeText(const std::vector<Level>& levels) {
+    std::string s =
+        "# The shipped levels\n\n"
+        "Written by `plugboard-generate` (tools/generator) together with the level files, the "
+        "level\n"
+        "table and `seeds.json`; edit the curve in `tools/generator/Curve.cpp`, not these files.\n"
+        "Rebuild the set from the recorded seeds with\n\n"
+        "    build/dev/tools/plugboard-generate --out assets --seeds assets/levels/seeds.json\n\n"
+        "or search new seeds by leaving `--seeds` out.\n\n"
+        "- Kinds: the plug kinds of the level's pieces.\n"
+        "- Turns: quarter turns the level's own solution makes in all.\n"
+        "- Solutions: distinct final placements (each piece's turn and squares; the order the\n"
+        "  pieces go on does not count), counted up to 1000.\n"
+        "- Effort: board states the solver expands, searching every order, turn and square.\n\n"
+        "| Level | Pieces | Kinds | New idea | Turns | Walls | Solutions | Effort |\n"
+        "|---:|---:|---|---|---:|---:|---:|---:|\n";
+    for (const Level& l : levels) {
+        int turns = 0;
+        for (const solver::Placement& p : l.solution)
+            turns += p.turns;
+        int walls = 0;
+        for (const solver::FixedCell& f : l.puzzle.fixed)
+            walls += f.cell.type == solver::kWall;
+        s += "| " + std::to_string(l.id) + " | " + std::to_string(l.puzzle.pieces.size()) + " | " +
+             KindsOf(l) + " | " + l.idea + " | " + std::to_string(turns) + " | " +
+             std::to_string(walls) + " | " + std::to_string(l.rating.solutions) +
+             (l.rating.capped ? "+" : "") + " | " + std::to_string(l.rating.nodes) + " |\n";
+    }
+    return s;
+}
+
+void WriteFiles(const std::string& dir, const std::vector<Level>& levels) {
+    namespace fs = std::filesystem;
+    const fs::path root(dir);
+    fs::create_directories(root / "tables");
+    fs::create_directories(root / "levels");
+    WriteText(root / "tables" / "level_config.json", TableText(levels));
+    for (const Level& l : levels)
+        WriteText(scene::LevelTemplatePath(dir, l.id), LevelText(l));
+    // A level file past the end would still be loaded by the game.
+    for (int id = static_cast<int>(levels.size()) + 1;; ++id) {
+        const fs::path stale = scene::LevelTemplatePath(dir, id);
+        if (!fs::exists(stale)) break;
+        fs::remove(stale);
+    }
+    WriteText(root / "levels" / "seeds.json", SeedsText(levels));
+    WriteText(root / "levels" / "README.md", ReadmeText(levels));
+}
+
+}  // namespace generator

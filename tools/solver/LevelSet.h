@@ -1,0 +1,45 @@
+// Reading an assets folder into solver puzzles: the level table through the game's own reader,
+// the piece and level templates through the scene's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "game/leveldata/LevelConfigInfo.h"
+#include "scene/AssetFiles.h"
+#include "tools/solver/Solver.h"
+
+namespace solver {
+
+struct LevelEntry {
+    int id = 0;
+    Puzzle puzzle;
+    // The level file's own solution, one placement per tray piece in tray order; empty when a
+    // position or angle is not one a snapped, quarter-turned piece can have.
+    std::vector<Placement> solution;
+};
+
+struct LevelSet {
+    std::vector<scene::PieceTemplateData> templates;
+    std::vector<LevelConfigInfo> rows;                 // table rows by id 1, 2, ...
+    std::vector<scene::LevelTemplateData> levelFiles;  // level_001.json, ...
+    std::vector<LevelEntry> levels;                    // one per id present in both
+};
+
+// Throws when a file cannot be read or a row uses a template or code count it cannot.
+LevelSet LoadLevelSet(const std::string& assetsDir);
+
+// The tray piece k of a table row, unturned.
+Piece PieceOf(const LevelConfigInfo& row, int k,
+              const std::vector<scene::PieceTemplateData>& templates);
+
+// Solution place of a piece: the level-space centre and the z angle in degrees the game
+// expects, and back again.
+engine::Vector2 CentreOf(const Piece& unturned, const Placement& p);
+float AngleOf(int turns);
+std::optional<Placement> PlacementOf(const Piece& unturned, int piece, engine::Vector2 centre,
+                                     float angle);
+
+}  // namespace solver
