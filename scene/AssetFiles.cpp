@@ -189,6 +189,24 @@ std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) 
     return out;
 }
 
+PaletteData LoadPalette(const std::string& assetsDir) {
+    const std::string path = assetsDir + "/sprites/palette.json";
+    PaletteData d;
+    if (!std::filesystem::exists(path)) return d;
+    json doc = ReadJson(path);
+    Reader top(path, "");
+    auto colour = [&](const char* name, engine::Color& out) {
+        auto it = doc.find(name);
+        if (it == doc.end()) return;
+        auto c = engine::Color::TryParseHtmlString(top.String(*it, name));
+        if (!c) top.Fail(std::string("\"") + name + "\" is not an HTML colour");
+        out = *c;
+    };
+    colour("background", d.background);
+    colour("cable", d.cable);
+    return d;
+}
+
 std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir) {
     const std::string path = assetsDir + "/sounds/sounds.json";
     json doc = ReadJson(path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Color.h"
 
 namespace scene {
 
@@ -18,8 +19,8 @@ public:
 struct PieceTemplateData {
     std::string name;
     int columns = 1, rows = 1;
-    std::string sprite;    // background image
-    engine::Vector2 plug;  // cable end, relative to the piece's centre
+    std::string sprite;       // background image
+    engine::Vector2 plug;     // cable end, relative to the piece's centre
     std::vector<int> hidden;  // cells (grid order) that are hidden Wall cells, ascending
 };
 
@@ -49,6 +50,14 @@ struct SoundRecordData {
     bool playOnAwake = false;
     bool loop = false;
 };
+
+// Colours the code needs from the art (assets/sprites/palette.json); defaults when absent.
+struct PaletteData {
+    engine::Color background{0.80f, 0.88f, 0.84f, 1};
+    engine::Color cable{0.31f, 0.36f, 0.48f, 1};
+};
+
+PaletteData LoadPalette(const std::string& assetsDir);
 
 // assets/pieces.json
 std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir);

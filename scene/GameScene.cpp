@@ -79,11 +79,13 @@ BlockTile& MakeCell(Scene& s, Transform* parent, const std::string& name, bool f
     return tile;
 }
 
-engine::Sprite SocketOrPlugSprite(int blockType, int kind) {
+// A fixed cell's picture includes its board square.
+engine::Sprite FixedCellSprite(int blockType, int kind) {
     if (blockType == static_cast<int>(BlockType::Slot))
-        return MakeSprite(std::string("slot/") + KindName(kind));
+        return MakeSprite(std::string("board/slot/") + KindName(kind));
     if (blockType == static_cast<int>(BlockType::Plug))
-        return MakeSprite(std::string("plug/") + KindName(kind));
+        return MakeSprite(std::string("board/plug/") + KindName(kind));
+    if (blockType == static_cast<int>(BlockType::Wall)) return MakeSprite("board/wall");
     return MakeSprite("cell/board");
 }
 
@@ -108,6 +110,7 @@ GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
     pieces_ = LoadPieceTemplates(assetsDir_);
     levels_ = LoadLevelTemplates(assetsDir_);
     sounds_ = LoadSoundRecords(assetsDir_);
+    palette_ = LoadPalette(assetsDir_);
     MakeTemplates();
 }
 
@@ -134,7 +137,8 @@ void GameScene::MakeTemplates() {
         const PieceTemplateData d = pieces_[t];
         const int index = static_cast<int>(t);
         pieceTemplates_.push_back(std::make_unique<engine::Template>(
-            "Block_" + d.name, [d, index](Scene& s, Transform* parent) -> GameObject& {
+            "Block_" + d.name,
+            [d, index, palette = palette_](Scene& s, Transform* parent) -> GameObject& {
                 GameObject& root = s.CreateGameObject("Block_" + d.name, parent);
                 root.SetTag("Block");
                 // The root's sorting group orders the whole piece (it is the piece's groupShow).
@@ -170,12 +174,15 @@ void GameScene::MakeTemplates() {
                     }
                 }
 
+                // The cable and its head are drawn behind the piece, within its group.
                 GameObject& plug = s.CreateGameObject("plug", &root.transform());
                 plug.transform().SetLocalPosition({d.plug.x, d.plug.y, 0});
+                AddSprite(plug, MakeSprite("cable/head", 48, 48), -1);
                 GameObject& cable = s.CreateGameObject("line", &root.transform());
-                auto& lr = cable.AddComponent<engine::LineRenderer>([](engine::LineRenderer& l) {
-                    l.SetWidth(0.12f);
-                    l.sortingOrder = -1;
+                auto& lr = cable.AddComponent<engine::LineRenderer>([&](engine::LineRenderer& l) {
+                    l.SetWidth(0.14f);
+                    l.color = palette.cable;
+                    l.sortingOrder = -2;
                 });
                 auto& bl = cable.AddComponent<BlockLine>();
                 bl.plug = plug.handle();
@@ -215,7 +222,7 @@ void GameScene::MakeTemplates() {
                     tile.plugType = static_cast<PlugType>(f.plugType);
                     tile.curDir = static_cast<Dir>(f.dir);
                     tile.transform().SetLocalEulerZ(-90.0f * static_cast<float>(f.dir));
-                    tile.spriteRenderer->sprite = SocketOrPlugSprite(f.blockType, f.plugType);
+                    tile.spriteRenderer->sprite = FixedCellSprite(f.blockType, f.plugType);
                     tile.belongBlock = s.HandleOf(b);
                     b.blockTiles.push_back(s.HandleOf(tile));
                     lv.blocks.push_back(s.HandleOf(b));
@@ -237,7 +244,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     camera.transform().SetLocalPosition({kGamePosition.x, cameraY, kCameraZ});
     camera.AddComponent<engine::Camera>([&](engine::Camera& c) {
         c.orthographicSize = ortho;
-        c.backgroundColor = *engine::Color::TryParseHtmlString("#F4EFE6");
+        c.backgroundColor = palette_.background;
     });
 
     GameObject& background = scene.CreateGameObject("Background");

@@ -45,6 +45,7 @@ private:
     std::vector<PieceTemplateData> pieces_;
     std::vector<LevelTemplateData> levels_;
     std::vector<SoundRecordData> sounds_;
+    PaletteData palette_;
     std::unique_ptr<engine::Template> baseCell_;
     std::unique_ptr<engine::Template> baseLine_;
     std::vector<std::unique_ptr<engine::Template>> sparks_;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when one is missing (sourced by ./play and ./test).
 plugboard_packages=(
   g++ cmake ninja-build pkg-config
-  nlohmann-json3-dev
+  nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

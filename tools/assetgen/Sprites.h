@@ -1,0 +1,55 @@
+// The game's sprites, each drawn from the palette into a fresh canvas.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/assetgen/Raster.h"
+
+namespace assetgen {
+
+inline constexpr int kCellPixels = 128;
+
+// A piece template as pieces.json gives it: hidden cells are grid indices,
+// column + row * columns, with rows counted from the bottom.
+struct PieceTemplate {
+    std::string name;
+    int columns = 1;
+    int rows = 1;
+    std::string sprite;
+    std::vector<int> hidden;
+};
+
+// Reads pieces.json; throws std::runtime_error naming the file and the bad member.
+std::vector<PieceTemplate> LoadPieceTemplates(const std::string& path);
+
+enum class Connector { Double, Triple, Cross };
+
+Image RenderBackground();
+Image RenderBoardSquare();
+Image RenderWall();
+Image RenderEmptyCell();
+// Unturned connectors face down: a double on the vertical axis, a triple pointing down.
+Image RenderSlot(Connector kind);
+Image RenderPlug(Connector kind);
+// A board square with a fixed connector on it.
+Image RenderBoardSlot(Connector kind);
+Image RenderBoardPlug(Connector kind);
+// One raised tile, 128 px per cell, hidden cells left transparent.
+Image RenderPiece(const PieceTemplate& piece, Color color);
+Image RenderCableBase();
+Image RenderCableHead();
+Image RenderSpark();
+Image RenderFinish();
+Image RenderPointer();
+// Board characters 0..4, one per group of five levels.
+Image RenderCharacter(int index);
+
+inline constexpr int kCharacterCount = 5;
+
+// Every sprite that does not depend on the piece templates, by sprite name.
+std::vector<std::pair<std::string, std::function<Image()>>> FixedSprites();
+
+}  // namespace assetgen
