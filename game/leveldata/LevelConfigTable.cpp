@@ -120,7 +120,11 @@ std::int32_t ReadWhole(const std::string& cell, const CellPlace& place) {
 // One piece between separators of a list cell.
 std::int32_t ReadPiece(std::string_view piece, const std::string& cell, const CellPlace& place) {
     std::int32_t value = 0;
-    const std::string quoted = "\"" + std::string(piece) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 mistakes `"\"" + std::string(piece)` for an
+    // overlapping copy (-Wrestrict).
+    std::string quoted;
+    quoted.reserve(piece.size() + 2);
+    quoted.append(1, '"').append(piece).append(1, '"');
     switch (ParseInt32(piece, value)) {
         case IntFault::None:
             return value;
