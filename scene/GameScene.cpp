@@ -1,6 +1,8 @@
 // The scene's objects and templates.
 #include "scene/GameScene.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/platform/Platform.h"
@@ -35,6 +37,8 @@ using engine::Vector3;
 
 constexpr int kCellPixels = 100;
 constexpr int kBoardCharacters = 5;
+// Cable bases lie under every piece (a lower tray row covers the bases of the row above).
+constexpr int kCableBaseOrder = -10;
 // The finish animation's length; its end hides the effect (FinishEff::OnFinish).
 constexpr float kFinishSeconds = 1.2f;
 
@@ -126,8 +130,12 @@ void GameScene::MakeTemplates() {
         });
     baseLine_ = std::make_unique<engine::Template>(
         "LineBase", [](Scene& s, Transform* parent) -> GameObject& {
+            // The copy stands 2 units below the cable's anchor; its socket sits on the anchor,
+            // where the cable starts.
             GameObject& o = s.CreateGameObject("LineBase", parent);
-            AddSprite(o, MakeSprite("cable/base", 60, 60), 0);
+            GameObject& socket = s.CreateGameObject("socket", &o.transform());
+            socket.transform().SetLocalPosition({0, 2, 0});
+            AddSprite(socket, MakeSprite("cable/base", 60, 60), kCableBaseOrder);
             return o;
         });
     sparks_.push_back(std::make_unique<engine::Template>(SparkTemplate("PlaceSpark", 0.4f)));
@@ -247,9 +255,16 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         c.backgroundColor = palette_.background;
     });
 
+    // The background covers the whole view, whatever the screen's shape.
     GameObject& background = scene.CreateGameObject("Background");
     background.transform().SetLocalPosition({kGamePosition.x, cameraY, 5});
-    AddSprite(background, MakeSprite("background", 1080, 1920), -100);
+    const engine::Sprite backdrop = MakeSprite("background", 1080, 1920);
+    const float viewHeight = 2 * ortho;
+    const float viewWidth = viewHeight * static_cast<float>(platform.ScreenWidth()) /
+                            static_cast<float>(platform.ScreenHeight());
+    const float cover = std::max(viewWidth / backdrop.worldSize().x, viewHeight / backdrop.worldSize().y);
+    background.transform().SetLocalScale({cover, cover, 1});
+    AddSprite(background, backdrop, -100);
 
     GameObject& game = scene.CreateGameObject("Game");
     game.transform().SetLocalPosition(kGamePosition);
