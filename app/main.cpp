@@ -1,4 +1,4 @@
-// Desktop entry point: parses options and runs the game (for now only the headless runner).
+// Desktop entry point: the window game, or with --headless the scripted runner.
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/DesktopApp.h"
 #include "app/runner/GameSession.h"
 #include "app/runner/ScriptRunner.h"
 #include "scene/AssetFiles.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: plugboard [--assets DIR]
-       plugboard --headless [--script FILE] [--screen WxH] [--data-dir DIR] [--assets DIR]
-                            [--step-ms N]
+constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [--screen WxH]
+                            [--data-dir DIR] [--assets DIR] [--step-ms N]
 
   --headless       play a script of actions without a window (see README, "Headless runner")
   --script FILE    read the script from FILE ("-" or no option: standard input)
@@ -153,6 +153,12 @@ int RunHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || std::string_view(argv[i]) == "--headless";
+    if (!headless)
+        return desktop::RunDesktop(argc, argv, PLUGBOARD_DEFAULT_ASSETS_DIR, PLUGBOARD_VERSION);
+
     Options o;
     try {
         o = Parse(argc, argv);
@@ -169,8 +175,5 @@ int main(int argc, char** argv) {
         std::cout << "plugboard " << PLUGBOARD_VERSION << "\n";
         return 0;
     }
-    if (o.headless) return RunHeadless(o);
-    std::cout << "plugboard: the desktop window is not built yet; nothing to show.\n"
-                 "Run \"plugboard --headless\" to play a script of actions (see --help).\n";
-    return 0;
+    return RunHeadless(o);
 }

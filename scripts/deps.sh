@@ -3,7 +3,9 @@
 plugboard_packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libstb-dev
+  libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
 )
 
 plugboard_install_missing() {

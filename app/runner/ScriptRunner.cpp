@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/runner/DumpState.h"
+#include "engine/platform/sdl/OffscreenRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/BoardManager.h"
 
@@ -19,7 +22,7 @@ namespace {
 struct Grammar {
     std::string_view name;
     ActionKind kind;
-    enum Args { None, Count, Point } args;
+    enum Args { None, Count, Point, Path } args;
 };
 
 constexpr std::array kGrammar{
@@ -36,6 +39,7 @@ constexpr std::array kGrammar{
     Grammar{"start-level", ActionKind::StartLevel, Grammar::Count},
     Grammar{"hint", ActionKind::Hint, Grammar::None},
     Grammar{"dump", ActionKind::Dump, Grammar::None},
+    Grammar{"screenshot", ActionKind::Screenshot, Grammar::Path},
     Grammar{"quit", ActionKind::Quit, Grammar::None},
 };
 
@@ -98,16 +102,26 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
     }
     if (g == nullptr) throw fail("unknown action " + Quoted(words[0]));
 
-    const std::size_t wanted = g->args == Grammar::None ? 0 : g->args == Grammar::Count ? 1 : 2;
+    Action a;
+    a.kind = g->kind;
     const std::size_t given = words.size() - 1;
+    if (g->args == Grammar::Path) {
+        // The rest of the line, so a file name may hold blanks.
+        if (given == 0) throw fail(std::string(words[0]) + " takes a file name");
+        const std::size_t start = static_cast<std::size_t>(words[1].data() - line.data());
+        std::string_view rest = line.substr(start);
+        while (!rest.empty() && IsBlank(rest.back()))
+            rest.remove_suffix(1);
+        a.path = std::string(rest);
+        return a;
+    }
+    const std::size_t wanted = g->args == Grammar::None ? 0 : g->args == Grammar::Count ? 1 : 2;
     if (given != wanted) {
         static constexpr const char* kUsage[] = {"no arguments", "one whole number >= 0",
                                                  "two numbers X Y"};
         throw fail(std::string(words[0]) + " takes " + kUsage[g->args] + ", got " +
                    std::to_string(given));
     }
-    Action a;
-    a.kind = g->kind;
     if (g->args == Grammar::Count) {
         std::optional<int> n = ReadCount(words[1]);
         if (!n) throw fail(Quoted(words[1]) + " is not a whole number >= 0");
@@ -124,6 +138,29 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
 
 ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& notes)
     : session_(session), out_(out), notes_(notes) {}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::Screenshot(const std::string& path, int lineNumber, const std::string& text) {
+    const int w = session_.platform().ScreenWidth(), h = session_.platform().ScreenHeight();
+    if (!shots_ || shots_->width() != w || shots_->height() != h) {
+        try {
+            shots_ =
+                std::make_unique<engine::OffscreenRenderer>(w, h, session_.options().assetsDir);
+        } catch (const std::runtime_error& e) {
+            throw ScriptError(lineNumber, text, e.what());
+        }
+    }
+    engine::DrawList list;
+    list.width = w;
+    list.height = h;
+    if (const engine::Camera* cam = engine::Camera::main())
+        engine::BuildDrawList(session_.scene(), *cam, w, h, list);
+    shots_->Draw(list);
+    std::string why;
+    if (!shots_->SavePng(path, &why))
+        throw ScriptError(lineNumber, text, "cannot write the screenshot: " + why);
+}
 
 RunEnd ScriptRunner::Run(std::istream& script) {
     if (session_.ended()) return RunEnd::Quit;
@@ -198,6 +235,9 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
             break;
         case ActionKind::Dump:
             out_ << DumpState(session_, session_.TakeEvents()).dump() << std::endl;
+            break;
+        case ActionKind::Screenshot:
+            Screenshot(a.path, lineNumber, text);
             break;
         case ActionKind::Quit:
             session_.End();

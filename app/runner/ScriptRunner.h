@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "app/runner/GameSession.h"
 #include "engine/core/Math.h"
+
+namespace engine {
+class OffscreenRenderer;
+}
 
 namespace runner {
 
@@ -26,6 +31,7 @@ enum class ActionKind {
     StartLevel,
     Hint,
     Dump,
+    Screenshot,
     Quit,
 };
 
@@ -33,6 +39,7 @@ struct Action {
     ActionKind kind = ActionKind::Dump;
     int count = 0;          // frames, milliseconds or level index
     engine::Vector2 point;  // script pixels, origin top-left
+    std::string path;       // where a screenshot goes
 
     bool operator==(const Action&) const = default;
 };
@@ -61,6 +68,7 @@ class ScriptRunner {
 public:
     // Dumps go to `out`, one line each; notes (a refused hint) to `notes`.
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& notes);
+    ~ScriptRunner();
 
     // Reads and plays line by line, so a script piped in is played as it arrives. Stops at
     // the end of the stream (the session goes on: another script may follow) or after `quit`,
@@ -72,10 +80,13 @@ public:
     int line() const { return line_; }
 
 private:
+    void Screenshot(const std::string& path, int lineNumber, const std::string& text);
+
     int line_ = 0;
     GameSession& session_;
     std::ostream& out_;
     std::ostream& notes_;
+    std::unique_ptr<engine::OffscreenRenderer> shots_;  // made on the first screenshot
 };
 
 }  // namespace runner

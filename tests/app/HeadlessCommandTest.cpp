@@ -114,9 +114,16 @@ TEST_F(HeadlessCommandTest, OtherRunsSayWhatTheyDo) {
     const Outcome help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
-    const Outcome window = Run(fixture);
-    EXPECT_EQ(window.status, 0);
-    EXPECT_NE(window.out.find("window is not built yet"), std::string::npos);
+    // Without --headless it is the window game, with options of its own.
+    const Outcome window = Run("--window 10x10");
+    EXPECT_EQ(window.status, 2);
+    EXPECT_NE(window.err.find("--window wants"), std::string::npos) << window.err;
+    EXPECT_EQ(Run("--headless --window 540x960").status, 2);
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        const Outcome noDisplay = Run("--data-dir '" + (dir / "d").string() + "' " + fixture);
+        EXPECT_EQ(noDisplay.status, 1);
+        EXPECT_NE(noDisplay.err.find("cannot"), std::string::npos) << noDisplay.err;
+    }
     const Outcome noAssets = Run("--headless --assets /nonexistent/assets", "dump\n");
     EXPECT_EQ(noAssets.status, 1);
     EXPECT_NE(noAssets.err.find("/nonexistent/assets"), std::string::npos) << noAssets.err;

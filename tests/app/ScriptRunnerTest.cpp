@@ -1,7 +1,10 @@
 // The runner's script language: the line grammar, its errors, and what the actions do.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/runner/ScriptRunner.h"
@@ -27,20 +30,22 @@ TEST(ScriptParseTest, ReadsEveryActionAndSkipsBlankAndCommentLines) {
         std::optional<Action> want;
     };
     const Case cases[] = {
-        {"frames 3", Action{ActionKind::Frames, 3, {}}},
-        {"  wait 0\r", Action{ActionKind::Wait, 0, {}}},
-        {"touch-down 10.5 20", Action{ActionKind::TouchDown, 0, {10.5f, 20}}},
-        {"touch-move\t-4 2000", Action{ActionKind::TouchMove, 0, {-4, 2000}}},
-        {"touch-up 0 0", Action{ActionKind::TouchUp, 0, {0, 0}}},
-        {"mouse-down 1 2", Action{ActionKind::MouseDown, 0, {1, 2}}},
-        {"mouse-move 3 4", Action{ActionKind::MouseMove, 0, {3, 4}}},
-        {"mouse-up 5 6", Action{ActionKind::MouseUp, 0, {5, 6}}},
-        {"pause", Action{ActionKind::Pause, 0, {}}},
-        {"resume", Action{ActionKind::Resume, 0, {}}},
-        {"start-level 2", Action{ActionKind::StartLevel, 2, {}}},
-        {"hint", Action{ActionKind::Hint, 0, {}}},
-        {"dump  ", Action{ActionKind::Dump, 0, {}}},
-        {"quit", Action{ActionKind::Quit, 0, {}}},
+        {"frames 3", Action{ActionKind::Frames, 3, {}, {}}},
+        {"  wait 0\r", Action{ActionKind::Wait, 0, {}, {}}},
+        {"touch-down 10.5 20", Action{ActionKind::TouchDown, 0, {10.5f, 20}, {}}},
+        {"touch-move\t-4 2000", Action{ActionKind::TouchMove, 0, {-4, 2000}, {}}},
+        {"touch-up 0 0", Action{ActionKind::TouchUp, 0, {0, 0}, {}}},
+        {"mouse-down 1 2", Action{ActionKind::MouseDown, 0, {1, 2}, {}}},
+        {"mouse-move 3 4", Action{ActionKind::MouseMove, 0, {3, 4}, {}}},
+        {"mouse-up 5 6", Action{ActionKind::MouseUp, 0, {5, 6}, {}}},
+        {"pause", Action{ActionKind::Pause, 0, {}, {}}},
+        {"resume", Action{ActionKind::Resume, 0, {}, {}}},
+        {"start-level 2", Action{ActionKind::StartLevel, 2, {}, {}}},
+        {"hint", Action{ActionKind::Hint, 0, {}, {}}},
+        {"dump  ", Action{ActionKind::Dump, 0, {}, {}}},
+        {"quit", Action{ActionKind::Quit, 0, {}, {}}},
+        {"screenshot shots/level 0.png ",
+         Action{ActionKind::Screenshot, 0, {}, "shots/level 0.png"}},
         {"", std::nullopt},
         {" \t ", std::nullopt},
         {"# frames 3", std::nullopt},
@@ -69,6 +74,7 @@ TEST(ScriptParseTest, RejectsBadLinesNamingTheLineAndWhy) {
         {"touch-up 10 y", "\"y\" is not a number"},
         {"mouse-down nan 3", "\"nan\" is not a number"},
         {"dump now", "takes no arguments, got 1"},
+        {"screenshot", "takes a file name"},
         {"frames 3 # trailing comment", "got 4"},
     };
     for (const Case& c : cases) {
@@ -109,6 +115,35 @@ TEST_F(ScriptRunnerTest, TouchesReachTheGameFlippedByTheSessionsScreenHeight) {
     Play("mouse-down 5 1280\nframes 1\n");
     EXPECT_TRUE(input.GetMouseButtonDown(0));
     EXPECT_EQ(input.mousePosition(), engine::Vector3(5, 0, 0));
+}
+
+TEST_F(ScriptRunnerTest, AScreenshotIsAPngOfTheSessionsScreenOrAnErrorSayingWhy) {
+    runner::SessionOptions o = FixtureOptions();
+    o.width = 360;
+    o.height = 640;
+    Open(o);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plugboard-shot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path shot = dir / "level one.png";
+    Play("start-level 0\nwait 700\nscreenshot " + shot.string() + "\n");
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(png.good()) << "no screenshot at " << shot;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 360);  // the IHDR chunk: width, height
+    EXPECT_EQ(be32(20), 640);
+    try {
+        Play("screenshot " + (dir / "missing" / "shot.png").string() + "\n");
+        ADD_FAILURE() << "an unwritable screenshot was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(e.why().find("cannot write the screenshot"), std::string::npos) << e.why();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScriptRunnerTest, FramesAndWaitAdvanceByTheFixedStep) {

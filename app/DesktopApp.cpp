@@ -1,0 +1,302 @@
+// The window loop and the desktop command line.
+#include "app/DesktopApp.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "game/flow/GameManager.h"
+#include "game/puzzle/GameScaler.h"
+#include "scene/AssetFiles.h"
+#include "scene/GameScene.h"
+
+namespace desktop {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// An unchanged screen keeps ticking at the frame rate this many frames (something may be
+// about to move), then waits for events, waking at most this often for the game's timers.
+constexpr int kSettleFrames = 3;
+constexpr int kIdleWakeMs = 100;
+
+std::optional<int> WholeNumber(std::string_view s) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// The camera shows the same board on any window: its size follows the screen's shape and its
+// top edge stays put, as when the scene was built.
+void FitCamera(engine::Scene& scene, int width, int height) {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam == nullptr || width <= 0 || height <= 0) return;
+    const float ortho = GameScaler::OrthographicSizeFor(width, height);
+    cam->orthographicSize = ortho;
+    engine::Vector3 p = cam->transform().position();
+    p.y = scene::kViewTop - ortho;
+    cam->transform().SetPosition(p);
+    if (engine::GameObject* bg = scene.Find("Background")) {
+        engine::Vector3 b = bg->transform().position();
+        b.y = p.y;
+        bg->transform().SetPosition(b);
+    }
+}
+
+std::int64_t MonotonicMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch())
+        .count();
+}
+
+// Builds the scene, starts the current level and starts decoding what its first frame shows.
+void Prepare(engine::SdlPlatform& platform, const scene::GameScene& data,
+             engine::SdlAudioDevice& audio, std::unique_ptr<engine::Scene>& scene,
+             engine::DrawList& list, engine::ImageBatch& images) {
+    scene = std::make_unique<engine::Scene>(&platform);
+    data.Build(*scene, &audio);
+    // No screens yet: the current level goes straight onto the board.
+    if (GameManager* game = GameManager::Instance(); game != nullptr && game->IsInitialized())
+        game->Now_Game_Start(true);
+    if (engine::Camera* cam = engine::Camera::main()) {
+        engine::BuildDrawList(*scene, *cam, platform.ScreenWidth(), platform.ScreenHeight(), list,
+                              {.keepHidden = true});
+        engine::SdlRenderer::PlanImages(list, platform.StreamingAssetsPath(), images);
+        images.Start();
+    }
+}
+
+}  // namespace
+
+const char* DesktopUsage() {
+    return R"(Usage: plugboard [--window WxH] [--fullscreen] [--data-dir DIR] [--assets DIR] [--mute]
+       plugboard --headless ...   (the scripted runner without a window; see --headless --help)
+
+  --window WxH     window size in screen points (default 540x960, portrait)
+  --fullscreen     fill the screen
+  --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
+  --assets DIR     the game's assets (default: the source tree's assets/)
+  --mute           open no audio device
+  --frames N       quit after presenting N frames, printing when the first one was shown
+  --help           show this text
+  --version        show the version
+
+Drag pieces with the mouse (or a touch screen); close the window to quit (progress is saved).
+)";
+}
+
+DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::string defaultAssets) {
+    DesktopOptions o;
+    o.assetsDir = std::move(defaultAssets);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return std::string(*inlineValue);
+            if (i + 1 >= argc) throw OptionError(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        auto flag = [&](bool& b) {
+            if (inlineValue) throw OptionError(std::string(arg) + " takes no value");
+            b = true;
+        };
+        if (arg == "--window") {
+            const std::string v = value();
+            const std::size_t x = v.find('x');
+            std::optional<int> w, h;
+            if (x != std::string::npos) {
+                w = WholeNumber(std::string_view(v).substr(0, x));
+                h = WholeNumber(std::string_view(v).substr(x + 1));
+            }
+            if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384)
+                throw OptionError(
+                    "--window wants WIDTHxHEIGHT, each 64..16384, like 540x960, not \"" + v + "\"");
+            o.width = *w;
+            o.height = *h;
+        } else if (arg == "--fullscreen") {
+            flag(o.fullscreen);
+        } else if (arg == "--data-dir") {
+            o.dataDir = value();
+        } else if (arg == "--assets") {
+            o.assetsDir = value();
+        } else if (arg == "--mute") {
+            flag(o.mute);
+        } else if (arg == "--frames") {
+            const std::string v = value();
+            const std::optional<int> n = WholeNumber(v);
+            if (!n || *n < 1)
+                throw OptionError("--frames wants a count of 1 or more, not \"" + v + "\"");
+            o.frames = *n;
+        } else if (arg == "--help" || arg == "-h") {
+            flag(o.help);
+        } else if (arg == "--version") {
+            flag(o.version);
+        } else {
+            throw OptionError("unknown option \"" + std::string(argv[i]) + "\"");
+        }
+    }
+    return o;
+}
+
+int DesktopApp::Run() {
+    // Declared in the order they must outlive one another: the scene goes first.
+    engine::SdlWindowOptions w;
+    w.width = options_.width;
+    w.height = options_.height;
+    w.fullscreen = options_.fullscreen;
+    w.assetsDir = options_.assetsDir;
+    if (options_.dataDir) w.dataDir = *options_.dataDir;
+    auto platform = std::make_unique<engine::SdlPlatform>(std::move(w));
+    engine::SdlAudioDevice audio(options_.assetsDir, options_.mute);
+
+    // The scene is built, and its first frame's images decoded, on a helper thread while this
+    // one has SDL set the display up (the slowest part of starting). Nothing else touches the
+    // scene until the helper is joined.
+    std::unique_ptr<scene::GameScene> data;
+    std::unique_ptr<engine::Scene> scene;
+    engine::DrawList list;
+    const std::string imageCache = (platform->dataDir() / "image-cache").string();
+    engine::ImageBatch firstImages(imageCache);
+    std::string assetError;
+    std::exception_ptr failure;
+    std::thread prepare([&] {
+        try {
+            data = std::make_unique<scene::GameScene>(options_.assetsDir);
+        } catch (const scene::AssetError& e) {
+            assetError = e.what();
+            return;
+        }
+        try {
+            Prepare(*platform, *data, audio, scene, list, firstImages);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    std::string windowError;
+    try {
+        platform->OpenWindow();
+    } catch (const std::exception& e) {
+        windowError = e.what();
+    }
+    prepare.join();
+    if (!assetError.empty()) {
+        std::cerr << "plugboard: cannot read the assets in \"" << options_.assetsDir
+                  << "\": " << assetError << "\n";
+        return 1;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            std::cerr << "plugboard: the game failed to start: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (!windowError.empty()) {
+        std::cerr << "plugboard: " << windowError << "\n";
+        return 1;
+    }
+    platform->renderer().SetImageCache(imageCache);
+    platform->renderer().AdoptImages(firstImages);
+
+    engine::RealClock clock;
+    std::uint64_t shownHash = 0;
+    int unchanged = 0;
+    int waitMs = 0;
+    int fastPresents = 0;
+    bool paced = !platform->vsync();
+    int fittedW = platform->ScreenWidth(), fittedH = platform->ScreenHeight();
+    Steady::time_point lastPresent = Steady::now() - std::chrono::seconds(1);
+
+    while (true) {
+        const engine::PumpResult pumped = platform->PumpEvents(scene.get(), waitMs);
+        if (pumped.quit) break;
+        const int w = platform->ScreenWidth(), h = platform->ScreenHeight();
+        if (w != fittedW || h != fittedH) {
+            FitCamera(*scene, w, h);
+            fittedW = w;
+            fittedH = h;
+        }
+        scene->Tick(clock.NextFrameMicros());
+
+        if (engine::Camera* cam = engine::Camera::main()) {
+            engine::BuildDrawList(*scene, *cam, w, h, list);
+        } else {
+            list = engine::DrawList{};
+            list.width = w;
+            list.height = h;
+        }
+        const auto period =
+            std::chrono::microseconds(1'000'000 / std::max(1, scene->targetFrameRate()));
+        if (presented_ > 0 && list.hash == shownHash && !pumped.redraw) {
+            // Nothing new to show: wait for input, or for the next routine that is due.
+            ++unchanged;
+            if (unchanged < kSettleFrames) {
+                waitMs = static_cast<int>(period.count() / 1000);
+            } else {
+                waitMs = kIdleWakeMs;
+                if (auto due = scene->scheduler().NextDueMicros();
+                    due && *due > scene->timeMicros())
+                    waitMs = static_cast<int>(std::min<std::int64_t>(
+                        kIdleWakeMs, (*due - scene->timeMicros() + 999) / 1000));
+            }
+            continue;
+        }
+        if (paced) std::this_thread::sleep_until(lastPresent + period);
+        platform->Present(list);
+        const Steady::time_point now = Steady::now();
+        // A display that claims vsync but returns at once (a virtual one) gets the cap instead.
+        if (!paced && now - lastPresent < period * 3 / 4 && ++fastPresents >= 3) paced = true;
+        lastPresent = now;
+        shownHash = list.hash;
+        unchanged = 0;
+        waitMs = 0;
+        ++presented_;
+        if (presented_ == 1 && options_.frames > 0)
+            std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"
+                      << std::endl;
+        if (onPresented) onPresented(presented_);
+        if (options_.frames > 0 && presented_ >= options_.frames) break;
+    }
+    scene.reset();  // OnDestroy in order: the saved data is written here
+    return 0;
+}
+
+int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,
+               const std::string& version) {
+    DesktopOptions o;
+    try {
+        o = ParseDesktopOptions(argc, argv, defaultAssets);
+    } catch (const OptionError& e) {
+        std::cerr << "plugboard: " << e.what() << "\nTry \"plugboard --help\".\n";
+        return 2;
+    }
+    if (o.help) {
+        std::cout << DesktopUsage();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "plugboard " << version << "\n";
+        return 0;
+    }
+    DesktopApp app(std::move(o));
+    return app.Run();
+}
+
+}  // namespace desktop

@@ -1,0 +1,60 @@
+// The desktop game: options, the window loop (events, frame, draw only what changed, idle waits).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace desktop {
+
+struct DesktopOptions {
+    int width = 540;  // window size in screen points
+    int height = 960;
+    bool fullscreen = false;
+    std::optional<std::filesystem::path> dataDir;  // none: the per-user data folder
+    std::string assetsDir;
+    bool mute = false;
+    bool help = false;
+    bool version = false;
+    // Quit after this many presented frames and print when the first was shown (0: run until
+    // the window is closed). For start-up measurements.
+    int frames = 0;
+};
+
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text --help prints.
+const char* DesktopUsage();
+
+// Reads the window options (argv[0] is skipped). Throws OptionError naming the bad option.
+DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::string defaultAssets);
+
+class DesktopApp {
+public:
+    explicit DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
+
+    // Opens the window, builds the scene, starts the current level on the board and runs until
+    // the window is closed (or SIGINT / SIGTERM), then ends the scene in order so the saved
+    // data is written. Returns the exit status: 0, or 1 when the window or the assets cannot be
+    // had (the reason goes to standard error).
+    int Run();
+
+    // Called after every presented frame with the count so far (tests, measurements).
+    std::function<void(int)> onPresented;
+    int presentedFrames() const { return presented_; }
+
+private:
+    DesktopOptions options_;
+    int presented_ = 0;
+};
+
+// The whole desktop command line: options, --help, --version, then the game.
+int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,
+               const std::string& version);
+
+}  // namespace desktop

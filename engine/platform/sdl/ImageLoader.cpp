@@ -1,0 +1,427 @@
+// Image decoding with libpng: shrunk while read where that pays, on worker threads.
+#include "engine/platform/sdl/ImageLoader.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace engine {
+namespace {
+
+SDL_Surface* Stretch(SDL_Surface* s, int width, int height) {
+    if (s->w == width && s->h == height) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+    if (out == nullptr || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return s;
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// Halves while still twice too large (each halving a 2 x 2 average), then one linear step.
+SDL_Surface* Shrink(SDL_Surface* s, int width, int height) {
+    while (s->w / 2 >= width && s->h / 2 >= height && s->w >= 2 && s->h >= 2)
+        s = Stretch(s, s->w / 2, s->h / 2);
+    return Stretch(s, width, height);
+}
+
+struct Fit {
+    int width, height;
+};
+
+Fit FitWithin(int w, int h, int longest) {
+    if (longest <= 0 || std::max(w, h) <= longest) return {w, h};
+    const double k = static_cast<double>(longest) / std::max(w, h);
+    return {std::max(1, static_cast<int>(std::lround(w * k))),
+            std::max(1, static_cast<int>(std::lround(h * k)))};
+}
+
+struct PngFailure {
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* f = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(f->message, sizeof f->message, "%s", message);
+    std::longjmp(f->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Through SDL's files, which on Android also read the package's assets.
+void ReadFromRw(png_structp png, png_bytep data, png_size_t length) {
+    auto* rw = static_cast<SDL_RWops*>(png_get_io_ptr(png));
+    if (SDL_RWread(rw, data, 1, length) != length) png_error(png, "the file ends early");
+}
+
+// Reads a non-interlaced PNG row by row, averaging `factor` x `factor` blocks (weighted by
+// alpha, so clear pixels do not darken edges) into a surface a factor smaller. Only plain C
+// storage lives in this frame: libpng reports errors with longjmp.
+bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
+    PngFailure failure;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    png_bytep volatile row = nullptr;
+    std::uint32_t* volatile sums = nullptr;
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(failure.jump) != 0) {
+        std::free(row);
+        std::free(sums);
+        SDL_FreeSurface(surface);
+        png_destroy_read_struct(&png, &info, nullptr);
+        out.error = failure.message;
+        return true;  // it was a PNG, and a broken one: no second reader would do better
+    }
+    png_set_read_fn(png, file, ReadFromRw);
+    // The game's own art: checksums only slow the read (a damaged file still fails to inflate).
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const int type = png_get_color_type(png, info);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    const bool tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (tRNS) png_set_tRNS_to_alpha(png);
+    if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !tRNS) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+
+    out.sourceWidth = static_cast<int>(w);
+    out.sourceHeight = static_cast<int>(h);
+    const Fit fit = FitWithin(static_cast<int>(w), static_cast<int>(h), longest);
+    // Blocks may land a little under the size drawn; the last linear step makes up the rest.
+    constexpr double kSlack = 0.15;
+    const double ratio =
+        std::min(static_cast<double>(w) / fit.width, static_cast<double>(h) / fit.height);
+    const int factor = std::max(1, static_cast<int>(ratio + kSlack));
+    const int dw = (static_cast<int>(w) + factor - 1) / factor;
+    const int dh = (static_cast<int>(h) + factor - 1) / factor;
+    row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 4));
+    sums = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(dw) * 5, 4));
+    surface = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
+    if (row == nullptr || sums == nullptr || surface == nullptr) png_error(png, "out of memory");
+    // Plain copies for the loop; the volatile ones are for the error path.
+    png_bytep const rowBuf = row;
+    std::uint32_t* const sumBuf = sums;
+    SDL_Surface* const target = surface;
+
+    for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(png, rowBuf, nullptr);
+        const png_bytep rowEnd = rowBuf + static_cast<std::size_t>(w) * 4;
+        std::uint32_t* s = sumBuf;
+        for (png_bytep p = rowBuf; p < rowEnd; s += 5) {
+            const png_bytep blockEnd = std::min(p + factor * 4, rowEnd);
+            std::uint32_t r = 0, g = 0, b = 0, a = 0;
+            const std::uint32_t n = static_cast<std::uint32_t>(blockEnd - p) / 4;
+            for (; p < blockEnd; p += 4) {
+                const std::uint32_t pa = p[3];
+                r += p[0] * pa;
+                g += p[1] * pa;
+                b += p[2] * pa;
+                a += pa;
+            }
+            s[0] += r;
+            s[1] += g;
+            s[2] += b;
+            s[3] += a;
+            s[4] += n;
+        }
+        if ((y + 1) % static_cast<png_uint_32>(factor) == 0 || y + 1 == h) {
+            auto* dst = static_cast<Uint8*>(target->pixels) +
+                        static_cast<std::size_t>(y / static_cast<png_uint_32>(factor)) *
+                            static_cast<std::size_t>(target->pitch);
+            for (int x = 0; x < dw; ++x) {
+                std::uint32_t* s = sumBuf + x * 5;
+                Uint8* d = dst + x * 4;
+                const std::uint32_t a = s[3];
+                d[0] = static_cast<Uint8>(a ? s[0] / a : 0);
+                d[1] = static_cast<Uint8>(a ? s[1] / a : 0);
+                d[2] = static_cast<Uint8>(a ? s[2] / a : 0);
+                d[3] = static_cast<Uint8>(s[4] ? (a + s[4] / 2) / s[4] : 0);
+            }
+            std::memset(sumBuf, 0, static_cast<std::size_t>(dw) * 5 * 4);
+        }
+    }
+    std::free(rowBuf);
+    std::free(sumBuf);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.surface = Stretch(target, fit.width, fit.height);
+    return true;
+}
+
+bool IsPng(SDL_RWops* f) {
+    unsigned char sig[8];
+    const bool png = SDL_RWread(f, sig, 1, 8) == 8 && png_sig_cmp(sig, 0, 8) == 0;
+    SDL_RWseek(f, 0, RW_SEEK_SET);
+    return png;
+}
+
+// Decoded images worth keeping: those whose decoding takes long (over half a million pixels).
+constexpr long kCachePixels = 512 * 1024;
+
+struct CacheHeader {
+    char magic[8] = {'P', 'B', 'I', 'M', 'G', '0', '1', 0};
+    std::uint32_t width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
+    std::uint64_t fileSize = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int32_t longest = 0;
+    std::uint32_t reserved = 0;
+};
+
+struct SourceStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool ok = false;
+};
+
+SourceStamp Stamp(const std::string& path) {
+    std::error_code ec;
+    SourceStamp s;
+    s.size = std::filesystem::file_size(path, ec);
+    if (ec) return s;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return s;
+    s.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    s.ok = true;
+    return s;
+}
+
+std::filesystem::path CacheFile(const std::string& cacheDir, const std::string& path, int longest) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&](const std::string& text) {
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(std::filesystem::absolute(path).string());
+    mix("#");  // two calls: GCC 12 at -O3 misreads "#" + string as an overlapping copy
+    mix(std::to_string(longest));
+    char name[40];
+    std::snprintf(name, sizeof name, "%016llx.px", static_cast<unsigned long long>(h));
+    return std::filesystem::path(cacheDir) / name;
+}
+
+bool ReadCached(const std::filesystem::path& file, const SourceStamp& stamp, int longest,
+                DecodedImage& out) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return false;
+    CacheHeader h, want;
+    bool ok = std::fread(&h, sizeof h, 1, f) == 1 &&
+              std::memcmp(h.magic, want.magic, sizeof h.magic) == 0 && h.fileSize == stamp.size &&
+              h.modified == stamp.modified && h.longest == longest && h.width > 0 && h.height > 0 &&
+              h.width <= 16384 && h.height <= 16384;
+    SDL_Surface* s = nullptr;
+    if (ok) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height),
+                                           32, SDL_PIXELFORMAT_RGBA32);
+        ok = s != nullptr;
+        for (int y = 0; ok && y < s->h; ++y) {
+            ok =
+                std::fread(static_cast<Uint8*>(s->pixels) + y * s->pitch, 4, h.width, f) == h.width;
+        }
+    }
+    std::fclose(f);
+    if (!ok) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    out.surface = s;
+    out.sourceWidth = static_cast<int>(h.sourceWidth);
+    out.sourceHeight = static_cast<int>(h.sourceHeight);
+    return true;
+}
+
+// Best effort: a cache that cannot be written only costs the next start its time.
+void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, int longest,
+                 const DecodedImage& image) {
+    SDL_Surface* s = image.surface;
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) return;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path tmp = file.string() + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr) return;
+    CacheHeader h;
+    h.width = static_cast<std::uint32_t>(s->w);
+    h.height = static_cast<std::uint32_t>(s->h);
+    h.sourceWidth = static_cast<std::uint32_t>(image.sourceWidth);
+    h.sourceHeight = static_cast<std::uint32_t>(image.sourceHeight);
+    h.fileSize = stamp.size;
+    h.modified = stamp.modified;
+    h.longest = longest;
+    bool ok = std::fwrite(&h, sizeof h, 1, f) == 1;
+    for (int y = 0; ok && y < s->h; ++y)
+        ok = std::fwrite(static_cast<const Uint8*>(s->pixels) + y * s->pitch, 4,
+                         static_cast<std::size_t>(s->w), f) == static_cast<std::size_t>(s->w);
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) {
+        std::filesystem::rename(tmp, file, ec);
+    } else {
+        std::filesystem::remove(tmp, ec);
+    }
+}
+
+DecodedImage DecodeFile(const std::string& path, int longestEdge);
+
+}  // namespace
+
+DecodedImage DecodeImage(const std::string& path, int longestEdge, const std::string& cacheDir) {
+    if (cacheDir.empty()) return DecodeFile(path, longestEdge);
+    const SourceStamp stamp = Stamp(path);
+    if (!stamp.ok) return DecodeFile(path, longestEdge);
+    const std::filesystem::path file = CacheFile(cacheDir, path, longestEdge);
+    DecodedImage out;
+    if (ReadCached(file, stamp, longestEdge, out)) return out;
+    out = DecodeFile(path, longestEdge);
+    if (out.surface != nullptr &&
+        static_cast<long>(out.sourceWidth) * out.sourceHeight >= kCachePixels)
+        WriteCached(file, stamp, longestEdge, out);
+    return out;
+}
+
+namespace {
+
+DecodedImage DecodeFile(const std::string& path, int longestEdge) {
+    DecodedImage out;
+    SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
+    if (f == nullptr) {
+        out.error = SDL_GetError();
+        return out;
+    }
+    if (!IsPng(f)) {
+        SDL_RWclose(f);
+        out.error = "not a PNG file";
+        return out;
+    }
+    const bool handled = ReadPngShrunk(f, longestEdge, out);
+    if (handled) {
+        SDL_RWclose(f);
+        return out;
+    }
+    // What the row reader leaves (an interlaced PNG): libpng's whole-image reader, then shrink.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<Sint64>(SDL_RWsize(f), 0)));
+    SDL_RWseek(f, 0, RW_SEEK_SET);
+    const bool whole = SDL_RWread(f, bytes.data(), 1, bytes.size()) == bytes.size();
+    SDL_RWclose(f);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!whole || png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        out.error = whole ? image.message : "cannot read the file";
+        return out;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                       static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr || png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr) == 0) {
+        out.error = s == nullptr ? SDL_GetError() : image.message;
+        png_image_free(&image);
+        SDL_FreeSurface(s);
+        return out;
+    }
+    out.sourceWidth = s->w;
+    out.sourceHeight = s->h;
+    const Fit fit = FitWithin(s->w, s->h, longestEdge);
+    out.surface = Shrink(s, fit.width, fit.height);
+    return out;
+}
+
+}  // namespace
+
+ImageBatch::~ImageBatch() {
+    for (SDL_Thread* t : workers_)
+        SDL_WaitThread(t, nullptr);
+    for (auto& [name, job] : jobs_)
+        if (!job.taken) SDL_FreeSurface(job.result.surface);
+}
+
+void ImageBatch::Add(const std::string& name, const std::string& path, int longestEdge) {
+    if (!workers_.empty()) throw std::logic_error("ImageBatch::Add after Start");
+    auto [it, fresh] = jobs_.try_emplace(name);
+    if (fresh) {
+        it->second.path = path;
+        order_.push_back(name);
+    }
+    it->second.longestEdge = std::max(it->second.longestEdge, longestEdge);
+}
+
+int ImageBatch::LongestEdge(const std::string& name) const {
+    auto it = jobs_.find(name);
+    return it == jobs_.end() ? 0 : it->second.longestEdge;
+}
+
+void ImageBatch::Start(int workers) {
+    if (order_.empty() || !workers_.empty()) return;
+    const int n = std::clamp(static_cast<int>(order_.size()), 1, std::max(1, workers));
+    for (int i = 0; i < n; ++i) {
+        if (SDL_Thread* t = SDL_CreateThread(&ImageBatch::WorkerMain, "image decoder", this))
+            workers_.push_back(t);
+    }
+}
+
+int ImageBatch::WorkerMain(void* self) {
+    static_cast<ImageBatch*>(self)->Work();
+    return 0;
+}
+
+void ImageBatch::Work() {
+    while (true) {
+        Job* job = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (next_ >= order_.size()) return;
+            job = &jobs_.at(order_[next_++]);
+        }
+        DecodedImage result = DecodeImage(job->path, job->longestEdge, cacheDir_);
+        {
+            std::lock_guard lock(mutex_);
+            job->result = result;
+            job->done = true;
+        }
+        doneSignal_.notify_all();
+    }
+}
+
+DecodedImage ImageBatch::Take(const std::string& name) {
+    std::unique_lock lock(mutex_);
+    Job& job = jobs_.at(name);
+    if (job.taken) throw std::logic_error("ImageBatch::Take: \"" + name + "\" already taken");
+    if (workers_.empty()) {
+        lock.unlock();
+        job.result = DecodeImage(job.path, job.longestEdge, cacheDir_);  // not started: here
+        lock.lock();
+        job.done = true;
+    }
+    doneSignal_.wait(lock, [&] { return job.done; });
+    job.taken = true;
+    DecodedImage out = job.result;
+    job.result.surface = nullptr;
+    return out;
+}
+
+}  // namespace engine

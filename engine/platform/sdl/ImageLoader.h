@@ -1,0 +1,69 @@
+// Decodes sprite images to surfaces no larger than they are drawn, several at once on workers.
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Thread;
+
+namespace engine {
+
+struct DecodedImage {
+    SDL_Surface* surface = nullptr;         // 32 bits a pixel; nullptr when the file cannot be read
+    int sourceWidth = 0, sourceHeight = 0;  // the file's own size
+    std::string error;
+};
+
+// Reads the PNG at `path` and sizes it so its longer edge is `longestEdge` pixels (0, or larger
+// than the image: its own size), keeping its shape. A PNG far larger than needed is shrunk row by
+// row as it is read, so its full size is never held in memory. With a `cacheDir`, a large image's
+// result is kept there and read back while the file is unchanged (same size and time), which
+// spares the next start the decoding. Safe on any thread; the caller owns the surface.
+DecodedImage DecodeImage(const std::string& path, int longestEdge,
+                         const std::string& cacheDir = {});
+
+// Decodes a set of images on worker threads, from the moment Start is called.
+class ImageBatch {
+public:
+    // `cacheDir` as for DecodeImage.
+    explicit ImageBatch(std::string cacheDir = {}) : cacheDir_(std::move(cacheDir)) {}
+    // Waits for the workers; frees what was not taken.
+    ~ImageBatch();
+    ImageBatch(const ImageBatch&) = delete;
+    ImageBatch& operator=(const ImageBatch&) = delete;
+
+    // Before Start only. A name added twice keeps the larger size.
+    void Add(const std::string& name, const std::string& path, int longestEdge);
+    void Start(int workers = 4);
+    bool Has(const std::string& name) const { return jobs_.contains(name); }
+    // In the order they were added.
+    const std::vector<std::string>& names() const { return order_; }
+    int LongestEdge(const std::string& name) const;
+    // Waits until that image is decoded and hands it over (once). Unknown name: an error.
+    DecodedImage Take(const std::string& name);
+
+private:
+    struct Job {
+        std::string path;
+        int longestEdge = 0;
+        bool done = false, taken = false;
+        DecodedImage result;
+    };
+    void Work();
+    static int WorkerMain(void* self);
+
+    std::string cacheDir_;
+    std::map<std::string, Job> jobs_;
+    std::vector<std::string> order_;
+    std::size_t next_ = 0;
+    std::mutex mutex_;
+    std::condition_variable doneSignal_;
+    // SDL's threads, not std::thread: SDL frees a thread's error text when its own threads end.
+    std::vector<SDL_Thread*> workers_;
+};
+
+}  // namespace engine

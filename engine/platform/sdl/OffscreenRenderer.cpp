@@ -1,0 +1,63 @@
+// Software-surface drawing and PNG output.
+#include "engine/platform/sdl/OffscreenRenderer.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <stdexcept>
+
+namespace engine {
+
+OffscreenRenderer::OffscreenRenderer(int width, int height, std::string assetsDir)
+    : width_(width), height_(height) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_ == nullptr)
+        throw std::runtime_error(std::string("cannot make an off-screen surface: ") +
+                                 SDL_GetError());
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (sdl_ == nullptr) {
+        SDL_FreeSurface(surface_);
+        throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
+    }
+    drawer_ = std::make_unique<SdlRenderer>(sdl_, std::move(assetsDir));
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+    drawer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+}
+
+void OffscreenRenderer::Draw(const DrawList& list) {
+    drawer_->Draw(list);
+    SDL_RenderPresent(sdl_);  // the software renderer runs its queued commands here
+}
+
+Rgba8 OffscreenRenderer::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") is outside the " + std::to_string(width_) + "x" +
+                                std::to_string(height_) + " surface");
+    const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+    const Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
+    Rgba8 c;
+    SDL_GetRGBA(p, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) const {
+    // The surface's bytes are B, G, R, A in memory (ARGB8888 read as little-endian words).
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_BGRA;
+    if (png_image_write_to_file(&image, path.c_str(), 0, surface_->pixels, surface_->pitch,
+                                nullptr) != 0)
+        return true;
+    if (error != nullptr) *error = image.message;
+    png_image_free(&image);
+    return false;
+}
+
+}  // namespace engine

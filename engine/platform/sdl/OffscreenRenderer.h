@@ -1,0 +1,46 @@
+// Draws frames into a software surface with no display, for screenshots and pixel tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/platform/sdl/SdlRenderer.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+// One pixel as stored, 8 bits a channel.
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba8&) const = default;
+};
+
+// The same drawing code as the window, on SDL's software renderer over a surface.
+class OffscreenRenderer {
+public:
+    // Throws std::runtime_error when the surface or the renderer cannot be made.
+    OffscreenRenderer(int width, int height, std::string assetsDir);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    void Draw(const DrawList& list);
+    // The pixel at (x, y) from the top-left corner; throws std::out_of_range outside the surface.
+    Rgba8 PixelAt(int x, int y) const;
+    // Writes the surface as a PNG; false (with the reason in `error`) when it cannot.
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    SdlRenderer& renderer() { return *drawer_; }
+
+private:
+    int width_, height_;
+    SDL_Surface* surface_ = nullptr;
+    struct SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Sound through SDL's audio output: a small mixer with one voice per source; silent when there
+// is no audio device.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/HeadlessAudioSource.h"
+
+namespace engine {
+
+// Clips are WAV files in `<assetsDir>/sounds/`. Short clips are loaded whole on their first Play
+// and kept; long ones (the music) are read from their file as they play, so their seconds of
+// sound are never held in memory. Opening no device (none present, or `silent` asked for) makes
+// every source a silent one that keeps game time, with one warning line in the first case; it
+// never fails. A clip that cannot be loaded is warned about once and its sources stay silent.
+//
+// Our own mixer rather than SDL_mixer: that library's codec dependencies alone cost more memory
+// and start-up time than the whole game may spend, and the game ships plain WAV.
+class SdlAudioDevice : public AudioDevice {
+public:
+    explicit SdlAudioDevice(std::string assetsDir, bool silent = false);
+    // Sources made here must be gone by then.
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    std::unique_ptr<AudioSource> CreateSource() override;
+    // True when nothing reaches a speaker.
+    bool silent() const { return output_ == 0; }
+
+    // Clips at least this long (as the sound records give them) are read as they play.
+    static constexpr float kStreamSeconds = 8;
+    static constexpr int kRate = 44100;
+
+    // For tests: how many sources are reading their clip from its file right now.
+    int streamingVoices() const;
+
+    struct Clip;
+    struct Voice;
+    // For the sources. The clip loaded whole (nullptr: cannot be, warned once).
+    std::shared_ptr<const Clip> LoadClip(const std::string& clip);
+    // A voice reading `clip` from its file; false (nothing changed) if the file is not 16-bit
+    // PCM at the output rate.
+    bool StartStream(Voice& voice, const std::string& clip);
+    Voice& AddVoice();
+    void RemoveVoice(Voice& voice);
+    // Holds the mixer still while a voice changes.
+    void Lock() const;
+    void Unlock() const;
+
+private:
+    static void Mix(void* self, std::uint8_t* out, int bytes);
+    void Warn(const std::string& clip, const std::string& why);
+
+    std::string soundsDir_;
+    std::uint32_t output_ = 0;  // SDL audio device id; 0: none
+    HeadlessAudioDevice quiet_;
+    std::map<std::string, std::shared_ptr<const Clip>> clips_;
+    std::vector<std::string> warned_;
+    std::vector<std::unique_ptr<Voice>> voices_;  // changed only with the mixer held
+    std::vector<float> mix_;                      // the mixer thread's scratch
+};
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+// The SDL window, its renderer and the translation of SDL events into the game's input.
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileAssets.h"
+#include "engine/platform/desktop/JsonFilePreferenceStore.h"
+
+namespace engine {
+namespace {
+
+// A GPU the display can render with: desktop Linux's device nodes for one. Elsewhere (Android
+// included) always assumed.
+bool HasGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (e.path().filename().string().starts_with("renderD")) return true;
+    }
+    return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)) {
+    dataDir_ = options_.dataDir;
+    if (dataDir_.empty()) {
+        // SDL_GetPrefPath needs no initialised subsystem.
+        if (char* pref = SDL_GetPrefPath("Plugboard", "plugboard")) {
+            dataDir_ = pref;
+            SDL_free(pref);
+        } else {
+            dataDir_ = DefaultDataFolder();
+        }
+    }
+    prefs_ = std::make_unique<JsonFilePreferenceStore>(dataDir_);
+    drawableWidth_ = windowWidth_ = options_.width;
+    drawableHeight_ = windowHeight_ = options_.height;
+}
+
+void SdlPlatform::OpenWindow() {
+    if (window_ != nullptr) return;
+    // Our own twins filter needs SDL's defaults pinned: touches make mouse events (dropped by
+    // their id), the mouse makes no touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    // With no display SDL settles for a driver that shows nothing; a window nobody can see
+    // would run until killed. Only take one of those when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot open the window: no display (is DISPLAY set?)");
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
+    if (window_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot open the window: " + why);
+    }
+    // Without a graphics device OpenGL is itself a software rasteriser, far slower to start
+    // and far larger than SDL's own; take that one unless a renderer is asked for by name.
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && !HasGraphicsDevice())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // SDL's software renderer would otherwise present through a hidden OpenGL one, which
+    // loads the GL stack (tens of megabytes) for nothing.
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (wanted != nullptr && SDL_strcasecmp(wanted, "software") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
+    if (options_.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    sdl_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (sdl_ == nullptr) sdl_ = SDL_CreateRenderer(window_, -1, 0);
+    if (sdl_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot make a renderer for the window: " + why);
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_, &info) == 0)
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    drawer_ = std::make_unique<SdlRenderer>(sdl_, options_.assetsDir);
+    // Read at the next PumpEvents: a scene may be being built on another thread just now.
+    sizeStale_ = true;
+}
+
+SdlRenderer& SdlPlatform::renderer() {
+    if (!drawer_) throw std::logic_error("SdlPlatform: the window is not open");
+    return *drawer_;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (window_ == nullptr) return;
+    drawer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+ScreenOrientation SdlPlatform::Orientation() const {
+    return drawableHeight_ >= drawableWidth_ ? ScreenOrientation::Portrait
+                                             : ScreenOrientation::Landscape;
+}
+
+AssetText SdlPlatform::FetchStreamingAsset(const std::string& location) const {
+    return ReadTextFile(location);
+}
+
+void SdlPlatform::RequestQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void SdlPlatform::RefreshSize() {
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    if (SDL_GetRendererOutputSize(sdl_, &drawableWidth_, &drawableHeight_) != 0) {
+        drawableWidth_ = windowWidth_;
+        drawableHeight_ = windowHeight_;
+    }
+}
+
+Vector2 SdlPlatform::FromWindowPoint(int x, int y) const {
+    const float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1;
+    const float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1;
+    // Pixel centres, bottom-left origin.
+    return {(static_cast<float>(x) + 0.5f) * sx,
+            static_cast<float>(drawableHeight_) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+int SdlPlatform::FingerId(long long sdlFinger, bool take) {
+    if (auto it = fingers_.find(sdlFinger); it != fingers_.end()) return it->second;
+    if (!take) return -1;
+    // The lowest id in use by neither another finger nor the held mouse.
+    for (int id = 0;; ++id) {
+        bool used = mouseHeld_ && id == 0;
+        for (auto& [f, other] : fingers_)
+            used = used || other == id;
+        if (!used) return fingers_[sdlFinger] = id;
+    }
+}
+
+void SdlPlatform::Pause(Scene* scene, bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        // Nothing stays held across the pause: what was pressed is let go where it was.
+        InputState& in = Input();
+        if (mouseHeld_) {
+            in.TouchUp(0, mouseAt_);
+            in.MouseUp(mouseAt_);
+            mouseHeld_ = false;
+        }
+        for (auto& [finger, id] : fingers_)
+            in.TouchUp(id, fingerAt_[finger]);
+        fingers_.clear();
+        fingerAt_.clear();
+    }
+    if (scene != nullptr) scene->BroadcastApplicationPause(paused);
+}
+
+PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
+    PumpResult result;
+    if (window_ == nullptr) return result;
+    if (sizeStale_) {
+        sizeStale_ = false;
+        RefreshSize();
+    }
+    SDL_Event e;
+    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0 : SDL_PollEvent(&e) != 0;
+    InputState& in = Input();
+    while (have) {
+        switch (e.type) {
+            case SDL_QUIT:
+                result.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        RefreshSize();
+                        drawer_->DropCache();
+                        result.redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        result.redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        Pause(scene, true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        Pause(scene, false);
+                        result.redraw = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                drawer_->DropCache();
+                result.redraw = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                mouseAt_ = FromWindowPoint(e.button.x, e.button.y);
+                if (!mouseHeld_) {
+                    mouseHeld_ = true;
+                    in.TouchDown(0, mouseAt_);
+                    in.MouseDown(mouseAt_);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                mouseAt_ = FromWindowPoint(e.motion.x, e.motion.y);
+                in.MouseMove(mouseAt_);
+                if (mouseHeld_) in.TouchMove(0, mouseAt_);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                mouseAt_ = FromWindowPoint(e.button.x, e.button.y);
+                if (mouseHeld_) {
+                    mouseHeld_ = false;
+                    in.TouchUp(0, mouseAt_);
+                    in.MouseUp(mouseAt_);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                const Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
+                                (1 - e.tfinger.y) * static_cast<float>(drawableHeight_)};
+                const long long finger = static_cast<long long>(e.tfinger.fingerId);
+                const int id = FingerId(finger, e.type == SDL_FINGERDOWN);
+                if (id < 0) break;  // began before a pause: already let go
+                fingerAt_[finger] = p;
+                if (e.type == SDL_FINGERDOWN) {
+                    in.TouchDown(id, p);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    in.TouchMove(id, p);
+                } else {
+                    in.TouchUp(id, p);
+                    fingers_.erase(finger);
+                    fingerAt_.erase(finger);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        have = SDL_PollEvent(&e) != 0;
+    }
+    return result;
+}
+
+void SdlPlatform::Present(const DrawList& list) {
+    renderer().Draw(list);
+    SDL_RenderPresent(sdl_);
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// The desktop platform over SDL2: the window and its renderer, events into input, pause and quit.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Scene;
+
+struct SdlWindowOptions {
+    int width = 540;  // window size in screen points
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Plugboard";
+    std::string assetsDir;
+    // Where prefs.json lives; empty: SDL's per-user folder for the game.
+    std::filesystem::path dataDir;
+};
+
+// What a round of events asked for.
+struct PumpResult {
+    bool quit = false;    // window closed, SIGINT or SIGTERM
+    bool redraw = false;  // the window's contents were lost or its size changed
+};
+
+// The screen the game sees is the drawable size in pixels (larger than the window's size in
+// points on a high-density display); portrait when height >= width.
+//
+// Input: the mouse is touch 0 (pressed, moved while held, released) and also feeds the mouse
+// source; real touches are touches, numbered from the lowest free id. The twins SDL makes of
+// each (mouse events from touches, touches from the mouse) are dropped, so nothing is handled
+// twice. Losing focus or being minimised releases what is held and sends the pause (true);
+// getting focus back sends the resume (false).
+class SdlPlatform : public Platform {
+public:
+    // Reads the saved preferences; the window opens later, so that a scene can be built (and
+    // its images decoded) while SDL sets the display up. Until then the screen is the window
+    // size asked for.
+    explicit SdlPlatform(SdlWindowOptions options);
+    // Opens the window and its renderer (once). Throws std::runtime_error (with SDL's reason)
+    // when no window can be made, as without a display. The screen size changes to the
+    // drawable size at the next PumpEvents, never from here, so that another thread may build
+    // the scene meanwhile.
+    void OpenWindow();
+    bool windowOpen() const { return window_ != nullptr; }
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    int ScreenWidth() const override { return drawableWidth_; }
+    int ScreenHeight() const override { return drawableHeight_; }
+    ScreenOrientation Orientation() const override;
+    PreferenceStore& Preferences() override { return *prefs_; }
+    std::string StreamingAssetsPath() const override { return options_.assetsDir; }
+    AssetText FetchStreamingAsset(const std::string& location) const override;
+
+    // Waits up to `timeoutMs` for the first event (0: does not wait), then handles every
+    // waiting event. `scene` (may be null) hears pause and resume. Nothing before OpenWindow.
+    PumpResult PumpEvents(Scene* scene, int timeoutMs);
+    // Draws the list and shows it.
+    void Present(const DrawList& list);
+
+    // Throws std::logic_error before OpenWindow.
+    SdlRenderer& renderer();
+    // True when presenting waits for the display's refresh.
+    bool vsync() const { return vsync_; }
+    bool paused() const { return paused_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // Posts a quit request, as closing the window does (any thread).
+    static void RequestQuit();
+
+private:
+    void RefreshSize();
+    void Pause(Scene* scene, bool paused);
+    Vector2 FromWindowPoint(int x, int y) const;
+    int FingerId(long long sdlFinger, bool take);
+
+    SdlWindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawer_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::filesystem::path dataDir_;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool vsync_ = false;
+    bool paused_ = false;
+    bool sizeStale_ = false;
+    bool mouseHeld_ = false;
+    Vector2 mouseAt_;
+    std::map<long long, int> fingers_;  // SDL finger -> touch id
+    std::map<long long, Vector2> fingerAt_;
+};
+
+}  // namespace engine

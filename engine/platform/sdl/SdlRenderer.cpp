@@ -1,0 +1,294 @@
+// Drawing a draw list through SDL_RenderGeometry, with image loading and the prefix cache.
+#include "engine/platform/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawVertex, position) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(DrawVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, uv) == offsetof(SDL_Vertex, tex_coord));
+
+constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_ARGB8888;
+
+std::string ImagePath(const std::string& spritesDir, const std::string& name) {
+    return spritesDir + "/" + name + ".png";
+}
+
+int Edge(float pixels) {
+    return std::max(1, static_cast<int>(std::ceil(pixels)));
+}
+
+std::uint64_t MixKey(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+SDL_Surface* Placeholder() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, kImageFormat);
+    if (s != nullptr) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
+    return s;
+}
+
+bool AllOpaque(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
+    : renderer_(renderer), spritesDir_(std::move(assetsDir) + "/sprites") {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    DropCache();
+    for (auto& [name, t] : textures_)
+        SDL_DestroyTexture(t.texture);
+}
+
+std::string SdlRenderer::name() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown";
+    return info.name;
+}
+
+bool SdlRenderer::LoadedSize(const std::string& name, int& width, int& height) const {
+    auto it = textures_.find(name);
+    if (it == textures_.end() || it->second.texture == nullptr) return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+void SdlRenderer::DropCache() {
+    if (cache_ != nullptr) SDL_DestroyTexture(cache_);
+    cache_ = nullptr;
+    cacheWidth_ = cacheHeight_ = 0;
+    cacheValid_ = false;
+    cached_.clear();
+}
+
+void SdlRenderer::SetPrefixCacheEnabled(bool enabled) {
+    cacheEnabled_ = enabled;
+    if (!enabled) DropCache();
+}
+
+void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Texture& into) {
+    const std::string path = ImagePath(spritesDir_, name);
+    SDL_Surface* s = image.surface;
+    into.placeholder = s == nullptr;
+    if (s == nullptr) {
+        if (warned_.insert(name).second) {
+            PlatformLog(LogSeverity::Warning, "sprite image \"" + path + "\" cannot be loaded (" +
+                                                  image.error + "); drawing a magenta placeholder");
+        }
+        s = Placeholder();
+        if (s == nullptr) return;
+    } else {
+        into.sourceWidth = image.sourceWidth;
+        into.sourceHeight = image.sourceHeight;
+    }
+    into.width = s->w;
+    into.height = s->h;
+    into.opaque = AllOpaque(s);
+    if (into.texture != nullptr) SDL_DestroyTexture(into.texture);
+    into.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (into.texture == nullptr) {
+        PlatformLog(LogSeverity::Warning,
+                    "sprite image \"" + path + "\" cannot be made a texture: " + SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(into.texture, SDL_BLENDMODE_BLEND);
+    // The software renderer blits fastest unfiltered; images are loaded near their drawn size.
+    SDL_SetTextureScaleMode(into.texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+bool SdlRenderer::NeedsLoading(const std::string& name, float pixels) const {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) return true;
+    const Texture& t = it->second;
+    const int loaded = std::max(t.width, t.height);
+    return !t.placeholder && std::max(t.sourceWidth, t.sourceHeight) > loaded &&
+           pixels > static_cast<float>(loaded) * 1.1f;
+}
+
+SdlRenderer::Texture* SdlRenderer::TextureFor(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it == textures_.end() || it->second.texture == nullptr) return nullptr;
+    return &it->second;
+}
+
+void SdlRenderer::PlanImages(const DrawList& list, const std::string& assetsDir,
+                             ImageBatch& batch) {
+    for (const DrawCommand& c : list.commands) {
+        if (!c.texture.empty())
+            batch.Add(c.texture, ImagePath(assetsDir + "/sprites", c.texture),
+                      Edge(c.texturePixels));
+    }
+}
+
+void SdlRenderer::AdoptImages(ImageBatch& batch) {
+    for (const std::string& name : batch.names()) {
+        if (!NeedsLoading(name, static_cast<float>(batch.LongestEdge(name)))) continue;
+        MakeTexture(name, batch.Take(name), textures_[name]);
+    }
+}
+
+void SdlRenderer::LoadMissing(const DrawList& list) {
+    ImageBatch batch(imageCache_);
+    for (const DrawCommand& c : list.commands) {
+        if (!c.texture.empty() && NeedsLoading(c.texture, c.texturePixels))
+            batch.Add(c.texture, ImagePath(spritesDir_, c.texture), Edge(c.texturePixels));
+    }
+    if (batch.names().empty()) return;
+    batch.Start();
+    AdoptImages(batch);
+}
+
+bool SdlRenderer::EnsureCache(int width, int height) {
+    if (cache_ != nullptr && cacheWidth_ == width && cacheHeight_ == height) return true;
+    DropCache();
+    cache_ = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (cache_ == nullptr) {
+        targets_ = false;  // draw every frame in full from now on
+        return false;
+    }
+    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+    cacheWidth_ = width;
+    cacheHeight_ = height;
+    return true;
+}
+
+void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end) {
+    const auto& cmds = list.commands;
+    std::size_t i = begin;
+    while (i < end) {
+        const DrawCommand& first = cmds[i];
+        std::size_t j = i + 1;
+        while (j < end && cmds[j].texture == first.texture)
+            ++j;
+        Texture* tex = first.texture.empty() ? nullptr : TextureFor(first.texture);
+        const std::uint32_t base = first.firstVertex;
+        const DrawCommand& last = cmds[j - 1];
+        const std::uint32_t vertexCount = last.firstVertex + last.vertexCount - base;
+        indices_.clear();
+        for (std::size_t k = i; k < j; ++k) {
+            const DrawCommand& c = cmds[k];
+            const int offset = static_cast<int>(c.firstVertex - base);
+            for (std::uint32_t n = 0; n < c.indexCount; ++n)
+                indices_.push_back(list.indices[c.firstIndex + n] + offset);
+        }
+        const DrawVertex* v = list.vertices.data() + base;
+        bool opaque = tex != nullptr && tex->opaque;
+        for (std::uint32_t n = 0; opaque && n < vertexCount; ++n)
+            opaque = v[n].a == 255;
+        if (tex != nullptr) {
+            SDL_SetTextureBlendMode(tex->texture,
+                                    opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(renderer_, tex != nullptr ? tex->texture : nullptr,
+                           reinterpret_cast<const SDL_Vertex*>(v), static_cast<int>(vertexCount),
+                           indices_.data(), static_cast<int>(indices_.size()));
+        ++stats_.geometryCalls;
+        stats_.drawn += j - i;
+        i = j;
+    }
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    LoadMissing(list);
+    stats_ = DrawStats{};
+    const std::size_t n = list.commands.size();
+    stats_.commands = n;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Uint8 cr = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.r, 0.f, 1.f) * 255));
+    const Uint8 cg = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.g, 0.f, 1.f) * 255));
+    const Uint8 cb = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.b, 0.f, 1.f) * 255));
+    const Uint8 ca = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.a, 0.f, 1.f) * 255));
+    std::uint64_t base = MixKey(0, (static_cast<std::uint64_t>(list.width) << 32) |
+                                       static_cast<std::uint32_t>(list.height));
+    base = MixKey(base, (static_cast<std::uint64_t>(ow) << 32) | static_cast<std::uint32_t>(oh));
+    base = MixKey(base, (static_cast<std::uint64_t>(cr) << 24) | (cg << 16) | (cb << 8) | ca);
+
+    auto prefix = [&](const std::vector<std::uint64_t>& hashes) {
+        std::size_t k = 0;
+        const std::size_t limit = std::min(hashes.size(), n);
+        while (k < limit && hashes[k] == list.commands[k].hash)
+            ++k;
+        return k;
+    };
+    const std::size_t stillCached = cacheValid_ && cacheBase_ == base ? prefix(cached_) : 0;
+    const std::size_t unchanged = lastBase_ == base ? prefix(last_) : 0;
+
+    auto clear = [&] {
+        SDL_SetRenderDrawColor(renderer_, cr, cg, cb, ca);
+        SDL_RenderClear(renderer_);
+    };
+    if (cacheEnabled_ && targets_) {
+        const bool stale = !cacheValid_ || cacheBase_ != base || stillCached < cached_.size();
+        if (stale || unchanged > cached_.size()) {
+            cacheValid_ = false;
+            cached_.clear();
+            if (unchanged > 0 && EnsureCache(ow, oh) &&
+                SDL_SetRenderTarget(renderer_, cache_) == 0) {
+                clear();
+                DrawRange(list, 0, unchanged);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                for (std::size_t k = 0; k < unchanged; ++k)
+                    cached_.push_back(list.commands[k].hash);
+                cacheBase_ = base;
+                cacheValid_ = true;
+                stats_.cacheRebuilt = true;
+            }
+        }
+    } else {
+        cacheValid_ = false;
+        cached_.clear();
+    }
+
+    if (cacheValid_) {
+        SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+        if (!stats_.cacheRebuilt) stats_.fromCache = cached_.size();
+        DrawRange(list, cached_.size(), n);
+    } else {
+        clear();
+        DrawRange(list, 0, n);
+    }
+
+    last_.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        last_[k] = list.commands[k].hash;
+    lastBase_ = base;
+}
+
+}  // namespace engine

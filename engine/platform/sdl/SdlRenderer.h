@@ -1,0 +1,103 @@
+// Draws a frame's draw list with an SDL renderer, on a window or on a software surface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/platform/sdl/ImageLoader.h"
+#include "engine/render/DrawList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// What the last Draw did, for tests and benchmarks.
+struct DrawStats {
+    std::size_t commands = 0;   // in the list
+    std::size_t fromCache = 0;  // taken from the cached prefix instead of drawn
+    std::size_t drawn = 0;      // drawn this frame (including into a rebuilt cache)
+    int geometryCalls = 0;      // batches handed to SDL
+    bool cacheRebuilt = false;
+};
+
+// Images are `<assetsDir>/sprites/<name>.png`, loaded once on first use and no larger than
+// they are drawn (a larger draw later reloads them). A missing or unreadable image is warned
+// about once, naming the file, and drawn as a magenta placeholder.
+//
+// The longest run of commands at the start of the list that also started the previous frame
+// is kept in a target texture, so a frame where only the last few commands change (a dragged
+// piece drawn on top) copies that texture and draws only the rest.
+class SdlRenderer {
+public:
+    // Does not own `renderer`, which must outlive this object.
+    SdlRenderer(SDL_Renderer* renderer, std::string assetsDir);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to the list's colour and draws every command over the renderer's whole output.
+    // Images it needs for the first time are decoded first, several at once. Does not present.
+    void Draw(const DrawList& list);
+
+    // Adds to `batch` every image `list` draws, at the size it is drawn there (so the decoding
+    // can start before any renderer exists, as the window opens).
+    static void PlanImages(const DrawList& list, const std::string& assetsDir, ImageBatch& batch);
+    // Makes textures of the images in `batch` that are not loaded yet, waiting for each.
+    void AdoptImages(ImageBatch& batch);
+
+    // Where large decoded images are kept between runs (see DecodeImage); empty: nowhere.
+    void SetImageCache(std::string folder) { imageCache_ = std::move(folder); }
+
+    // Forgets the cached prefix (the output was resized or its contents were lost).
+    void DropCache();
+    void SetPrefixCacheEnabled(bool enabled);
+
+    const DrawStats& lastStats() const { return stats_; }
+    std::size_t loadedTextureCount() const { return textures_.size(); }
+    // The size an image was loaded at (after shrinking); false if it has not been loaded.
+    bool LoadedSize(const std::string& name, int& width, int& height) const;
+    // The renderer's name as SDL reports it ("software", "opengl", ...).
+    std::string name() const;
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;              // as loaded
+        int sourceWidth = 0, sourceHeight = 0;  // the image file's size
+        bool opaque = false;                    // every pixel has full alpha
+        bool placeholder = false;
+    };
+
+    Texture* TextureFor(const std::string& name);
+    bool NeedsLoading(const std::string& name, float pixels) const;
+    void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
+    void LoadMissing(const DrawList& list);
+    void DrawRange(const DrawList& list, std::size_t begin, std::size_t end);
+    bool EnsureCache(int width, int height);
+
+    SDL_Renderer* renderer_;
+    std::string spritesDir_;
+    std::string imageCache_;
+    bool software_ = false;
+    bool targets_ = false;
+    bool cacheEnabled_ = true;
+    std::unordered_map<std::string, Texture> textures_;
+    std::unordered_set<std::string> warned_;
+
+    SDL_Texture* cache_ = nullptr;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    bool cacheValid_ = false;
+    std::uint64_t cacheBase_ = 0;  // size and clear colour the cache was drawn for
+    std::vector<std::uint64_t> cached_;
+    std::uint64_t lastBase_ = 0;
+    std::vector<std::uint64_t> last_;
+
+    std::vector<int> indices_;
+    DrawStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// The window game under Xvfb: it presents frames, a quit event ends the loop cleanly and the
+// saved data is written; and its command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/DesktopApp.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "tests/support/Xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-" + std::to_string(getpid()));
+    fs::remove_all(data);
+
+    const testsupport::ChildOutcome child = testsupport::RunInChild(
+        [&]() -> std::string {
+            setenv("DISPLAY", x.display().c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            desktop::DesktopOptions o;
+            o.width = 270;
+            o.height = 480;
+            o.assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR;
+            o.dataDir = data;
+            desktop::DesktopApp app(o);
+            // The opening sequence moves the tray in: frames keep changing for a while.
+            app.onPresented = [](int n) {
+                if (n == 5) engine::SdlPlatform::RequestQuit();
+            };
+            const int status = app.Run();
+            std::ostringstream r;
+            if (status != 0) r << "Run returned " << status << "\n";
+            if (app.presentedFrames() < 5) r << "presented " << app.presentedFrames() << "\n";
+            return r.str();
+        },
+        60);
+    ASSERT_TRUE(child.finished) << "the window loop did not end";
+    EXPECT_EQ(child.report, "");
+    EXPECT_EQ(child.status, 0);
+
+    // The scene's orderly end wrote the player's record.
+    const fs::path prefs = data / "prefs.json";
+    ASSERT_TRUE(fs::exists(prefs));
+    std::ifstream in(prefs);
+    const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(saved.is_discarded());
+    EXPECT_FALSE(saved["strings"].empty()) << saved.dump();
+    fs::remove_all(data);
+}
+
+TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {
+    auto parse = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "plugboard");
+        return desktop::ParseDesktopOptions(static_cast<int>(args.size()), args.data(), "/a");
+    };
+    const desktop::DesktopOptions d = parse({});
+    EXPECT_EQ(d.width, 540);
+    EXPECT_EQ(d.height, 960);
+    EXPECT_EQ(d.assetsDir, "/a");
+    EXPECT_FALSE(d.dataDir.has_value());
+
+    const desktop::DesktopOptions o = parse(
+        {"--window", "1080x1920", "--fullscreen", "--data-dir=/d", "--assets", "/b", "--mute"});
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.dataDir, fs::path("/d"));
+    EXPECT_EQ(o.assetsDir, "/b");
+    EXPECT_TRUE(o.mute);
+
+    struct Bad {
+        std::vector<const char*> args;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {{"--window", "540"}, "--window wants"},
+        {{"--window", "10x960"}, "--window wants"},
+        {{"--window"}, "needs a value"},
+        {{"--mute=yes"}, "takes no value"},
+        {{"--frames", "0"}, "--frames wants"},
+        {{"--screen", "540x960"}, "unknown option \"--screen\""},
+    };
+    for (const Bad& b : bad) {
+        try {
+            parse(b.args);
+            ADD_FAILURE() << b.why << ": accepted";
+        } catch (const desktop::OptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.why), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace

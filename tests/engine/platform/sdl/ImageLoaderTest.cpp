@@ -1,0 +1,162 @@
+// Image decoding: shrinking to the drawn size with alpha-weighted averages, the decoded-image
+// cache and when it is stale, unreadable files, and decoding several at once.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/sdl/ImageLoader.h"
+#include "tests/support/SpriteFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DecodedImage;
+using engine::DecodeImage;
+using engine::Rgba8;
+
+Rgba8 Pixel(const SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    Rgba8 c;
+    SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+// A w x h picture: the left half `left`, the right half clear.
+void HalfAndHalf(testsupport::SpriteFolder& folder, const std::string& name, int w, int h,
+                 Rgba8 left) {
+    engine::DrawList list;
+    list.width = w;
+    list.height = h;
+    list.clearColor = engine::Color::clear();
+    const float half = static_cast<float>(w) / 2, fh = static_cast<float>(h);
+    for (auto [x, y] : {std::pair{0.f, 0.f}, {half, 0.f}, {half, fh}, {0.f, fh}}) {
+        engine::DrawVertex v;
+        v.position = {x, y};
+        v.r = left.r;
+        v.g = left.g;
+        v.b = left.b;
+        v.a = left.a;
+        list.vertices.push_back(v);
+    }
+    list.indices = {0, 1, 2, 0, 2, 3};
+    engine::DrawCommand c;
+    c.vertexCount = 4;
+    c.indexCount = 6;
+    c.maxX = half;
+    c.maxY = fh;
+    list.commands.push_back(c);
+    folder.Save(name, list);
+}
+
+TEST(ImageLoaderTest, ShrinksToTheDrawnSizeAveragingByAlpha) {
+    testsupport::SpriteFolder folder;
+    HalfAndHalf(folder, "half", 400, 200, {200, 40, 10, 255});
+    DecodedImage d = DecodeImage(folder.file("half").string(), 100);
+    ASSERT_NE(d.surface, nullptr) << d.error;
+    EXPECT_EQ(d.surface->w, 100);
+    EXPECT_EQ(d.surface->h, 50);
+    EXPECT_EQ(d.sourceWidth, 400);
+    EXPECT_EQ(d.sourceHeight, 200);
+    // Each 4 x 4 block of the file becomes one pixel: the edge stays where it was.
+    EXPECT_EQ(Pixel(d.surface, 10, 25), (Rgba8{200, 40, 10, 255}));
+    EXPECT_EQ(Pixel(d.surface, 49, 25), (Rgba8{200, 40, 10, 255}));
+    EXPECT_EQ(Pixel(d.surface, 50, 25).a, 0);
+    SDL_FreeSurface(d.surface);
+
+    // Small enough already: its own size.
+    DecodedImage whole = DecodeImage(folder.file("half").string(), 0);
+    ASSERT_NE(whole.surface, nullptr);
+    EXPECT_EQ(whole.surface->w, 400);
+    SDL_FreeSurface(whole.surface);
+}
+
+TEST(ImageLoaderTest, AlphaWeightingKeepsTheColourOfAPartlyClearBlock) {
+    testsupport::SpriteFolder folder;
+    HalfAndHalf(folder, "edge", 2, 2, {250, 100, 0, 255});  // one column coloured, one clear
+    DecodedImage d = DecodeImage(folder.file("edge").string(), 1);
+    ASSERT_NE(d.surface, nullptr) << d.error;
+    ASSERT_EQ(d.surface->w, 1);
+    const Rgba8 p = Pixel(d.surface, 0, 0);
+    EXPECT_EQ(p.r, 250);
+    EXPECT_EQ(p.g, 100);
+    EXPECT_NEAR(p.a, 128, 1);
+    SDL_FreeSurface(d.surface);
+}
+
+TEST(ImageLoaderTest, TheCacheGivesBackTheSameImageUntilTheFileChanges) {
+    testsupport::SpriteFolder folder;
+    const std::string cache = folder.path() + "/cache";
+    folder.Solid("big", {10, 20, 30, 255}, 1000, 600);  // large enough to be kept
+    const std::string file = folder.file("big").string();
+    DecodedImage first = DecodeImage(file, 250, cache);
+    ASSERT_NE(first.surface, nullptr) << first.error;
+    ASSERT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator{}), 1);
+    DecodedImage again = DecodeImage(file, 250, cache);
+    ASSERT_NE(again.surface, nullptr);
+    EXPECT_EQ(again.surface->w, first.surface->w);
+    EXPECT_EQ(again.sourceWidth, 1000);
+    EXPECT_EQ(Pixel(again.surface, 5, 5), (Rgba8{10, 20, 30, 255}));
+    SDL_FreeSurface(first.surface);
+    SDL_FreeSurface(again.surface);
+
+    // A new picture under the same name (and a new time): decoded afresh.
+    folder.Solid("big", {200, 10, 10, 255}, 1000, 600);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    DecodedImage changed = DecodeImage(file, 250, cache);
+    ASSERT_NE(changed.surface, nullptr);
+    EXPECT_EQ(Pixel(changed.surface, 5, 5), (Rgba8{200, 10, 10, 255}));
+    SDL_FreeSurface(changed.surface);
+
+    // The new picture took the old one's place; small images are not worth keeping.
+    folder.Solid("small", {1, 2, 3, 255}, 64, 64);
+    DecodedImage small = DecodeImage(folder.file("small").string(), 32, cache);
+    SDL_FreeSurface(small.surface);
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator{}), 1);
+}
+
+TEST(ImageLoaderTest, UnreadableFilesSayWhy) {
+    testsupport::SpriteFolder folder;
+    DecodedImage missing = DecodeImage(folder.path() + "/nothing.png", 10);
+    EXPECT_EQ(missing.surface, nullptr);
+    EXPECT_FALSE(missing.error.empty());
+    std::ofstream(folder.path() + "/text.png") << "not an image";
+    DecodedImage text = DecodeImage(folder.path() + "/text.png", 10);
+    EXPECT_EQ(text.surface, nullptr);
+    EXPECT_EQ(text.error, "not a PNG file");
+    // A PNG cut short.
+    folder.Solid("cut", {1, 2, 3, 255}, 300, 300);
+    fs::resize_file(folder.file("cut"), fs::file_size(folder.file("cut")) / 2);
+    DecodedImage cut = DecodeImage(folder.file("cut").string(), 10);
+    EXPECT_EQ(cut.surface, nullptr);
+    EXPECT_FALSE(cut.error.empty());
+}
+
+TEST(ImageBatchTest, DecodesEachAtItsLargestSizeAndHandsEachOverOnce) {
+    testsupport::SpriteFolder folder;
+    folder.Solid("a", {255, 0, 0, 255}, 200, 200);
+    folder.Solid("b", {0, 255, 0, 255}, 100, 50);
+    engine::ImageBatch batch;
+    batch.Add("a", folder.file("a").string(), 20);
+    batch.Add("a", folder.file("a").string(), 40);  // drawn larger elsewhere: that size
+    batch.Add("b", folder.file("b").string(), 10);
+    batch.Add("none", folder.path() + "/none.png", 10);
+    batch.Start();
+    EXPECT_EQ(batch.names(), (std::vector<std::string>{"a", "b", "none"}));
+    DecodedImage b = batch.Take("b");
+    DecodedImage a = batch.Take("a");
+    ASSERT_NE(a.surface, nullptr);
+    ASSERT_NE(b.surface, nullptr);
+    EXPECT_EQ(a.surface->w, 40);
+    EXPECT_EQ(b.surface->w, 10);
+    EXPECT_EQ(Pixel(b.surface, 1, 1), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(batch.Take("none").surface, nullptr);
+    EXPECT_THROW(batch.Take("a"), std::logic_error);
+    EXPECT_THROW(batch.Add("c", "x", 1), std::logic_error);
+    SDL_FreeSurface(a.surface);
+    SDL_FreeSurface(b.surface);
+}
+
+}  // namespace

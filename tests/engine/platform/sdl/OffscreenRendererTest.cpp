@@ -1,0 +1,334 @@
+// Off-screen drawing at phone size: board squares and gaps, a held piece's tint, the cable,
+// placeholders for missing images, image shrinking and the cached prefix.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/OffscreenRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/puzzle/BlockLine.h"
+#include "tests/support/SpriteFolder.h"
+#include "tests/support/TouchDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DrawList;
+using engine::OffscreenRenderer;
+using engine::Rgba8;
+using testsupport::SpriteFolder;
+
+Rgba8 Html(const char* html) {
+    const engine::Color c = *engine::Color::TryParseHtmlString(html);
+    return {static_cast<std::uint8_t>(std::lround(c.r * 255)),
+            static_cast<std::uint8_t>(std::lround(c.g * 255)),
+            static_cast<std::uint8_t>(std::lround(c.b * 255)),
+            static_cast<std::uint8_t>(std::lround(c.a * 255))};
+}
+
+::testing::AssertionResult Near(Rgba8 got, Rgba8 want, int tolerance = 2) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b))
+        return ::testing::AssertionFailure()
+               << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), want ("
+               << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+constexpr const char* kSquare = "#8090A0";
+constexpr const char* kBackground = "#203040";
+
+// The fixture game at 1080 x 1920 with a plain look: white pieces (so a tint shows as itself),
+// clear empty cells, sockets and plugs as small marks, everything else clear.
+class GamePixelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sprites.Solid("background", Html(kBackground));
+        sprites.Solid("cell/board", Html(kSquare));
+        sprites.Solid("cell/empty", {0, 0, 0, 0});
+        for (const char* p : {"1x1", "2x1", "1x2", "2x2", "3x1", "1x3", "3x2", "2x3"})
+            sprites.Solid(std::string("piece/") + p, {255, 255, 255, 255});
+        for (const char* k : {"cross", "double", "triple"}) {
+            for (const char* where : {"", "board/"}) {
+                sprites.Marked(std::string(where) + "slot/" + k, Html("#402010"));
+                sprites.Marked(std::string(where) + "plug/" + k, Html("#104020"));
+            }
+        }
+        for (const char* clear :
+             {"cable/base", "cable/head", "board/wall", "fx/spark", "fx/finish", "ui/pointer",
+              "character/0", "character/1", "character/2", "character/3", "character/4"})
+            sprites.Solid(clear, {0, 0, 0, 0});
+        h.Start();
+        h.game().Now_Game_Start(true);
+        h.Millis(700);  // the opening sequence has brought the tray in
+        out = std::make_unique<OffscreenRenderer>(1080, 1920, sprites.path());
+    }
+    void Draw() {
+        engine::BuildDrawList(*h.scene, *engine::Camera::main(), 1080, 1920, list);
+        out->Draw(list);
+    }
+    // The pixel under a world point.
+    Rgba8 At(engine::Vector3 world) {
+        const engine::Vector2 s = touch.ScreenOf(world);
+        return out->PixelAt(static_cast<int>(s.x), static_cast<int>(1920 - s.y));
+    }
+    Block& piece(std::size_t k) { return *h.board().NowLevel->answerBlocks.at(k); }
+
+    SpriteFolder sprites;
+    testsupport::GameHarness h;
+    testsupport::TouchDriver touch{h};
+    DrawList list;
+    std::unique_ptr<OffscreenRenderer> out;
+};
+
+// Board square (c, r) is centred at world (c + 0.5, r + 2); squares (1, 1) and (2, 1) are
+// empty in the fixture's first level.
+TEST_F(GamePixelTest, ASquareShowsItsColourAndTheGapBetweenSquaresTheBackground) {
+    Draw();
+    EXPECT_TRUE(Near(At({1.5f, 3, 0}), Html(kSquare)));
+    EXPECT_TRUE(Near(At({2.5f, 3, 0}), Html(kSquare)));
+    EXPECT_TRUE(Near(At({2.0f, 3, 0}), Html(kBackground)));     // the 3-pixel gap between them
+    EXPECT_TRUE(Near(At({1.5f, 3.5f, 0}), Html(kBackground)));  // and the one above
+    // Off the board, above its top row: the background too.
+    EXPECT_TRUE(Near(At({3.5f, 9.3f, 0}), Html(kBackground)));
+}
+
+TEST_F(GamePixelTest, AHeldPieceShowsItsTintThroughItsBackground) {
+    Block& b = piece(0);  // 2 x 1: its centre lies on the gap between its two cells
+    struct Case {
+        engine::Vector2 at;  // level-space centre
+        const char* tint;
+    };
+    for (const Case& c : {Case{{-0.5f, 1}, "#B2E0B4"}, Case{{-2.7f, -8}, "#E0A8AA"}}) {
+        // A held piece fades to see-through over a moment; moving on re-applies the tint.
+        const engine::Vector3 to = touch.WorldOfLevelPoint(c.at);
+        touch.Drag(b, to + engine::Vector3(0.05f, 0, 0), false);
+        h.Millis(300);
+        touch.MoveTo(touch.ScreenOf(to));
+        const engine::Vector3 centre = b.transform().position();
+        b.bg->SetEnabled(false);
+        Draw();
+        const Rgba8 beneath = At(centre);
+        b.bg->SetEnabled(true);
+        Draw();
+        const float a = b.bg->color.a;
+        ASSERT_GT(a, 0.5f);
+        const Rgba8 tint = Html(c.tint);
+        auto mix = [&](std::uint8_t top, std::uint8_t under) {
+            return static_cast<std::uint8_t>(std::lround(top * a + under * (1 - a)));
+        };
+        const Rgba8 want{mix(tint.r, beneath.r), mix(tint.g, beneath.g), mix(tint.b, beneath.b),
+                         255};
+        EXPECT_TRUE(Near(At(centre), want, 3)) << c.tint << " at alpha " << a;
+        touch.Up(touch.ScreenOf(b.transform().position()));
+        h.Millis(400);
+    }
+}
+
+TEST_F(GamePixelTest, ACablesPixelsLieAlongItFromItsAnchorTowardsThePlug) {
+    Block& b = piece(0);
+    touch.Drag(b, touch.WorldOfLevelPoint({-1.5f, -1.0f}), false);  // held, cable stretched
+    engine::LineRenderer& line = *b.line->lineRenderer;
+    Draw();
+    std::vector<Rgba8> with(1080 * 1920);
+    for (int y = 0; y < 1920; ++y)
+        for (int x = 0; x < 1080; ++x)
+            with[static_cast<std::size_t>(y * 1080 + x)] = out->PixelAt(x, y);
+    line.SetEnabled(false);
+    Draw();
+
+    std::vector<engine::Vector2> pts;
+    for (const engine::Vector3& w : line.WorldPositions()) {
+        const engine::Vector2 s = touch.ScreenOf(w);
+        pts.push_back({s.x, 1920 - s.y});
+    }
+    ASSERT_GE(pts.size(), 2u);
+    const float halfWidth =
+        line.startWidth / 2 * 1920 / (2 * engine::Camera::main()->orthographicSize);
+    auto distanceToCable = [&](float x, float y) {
+        float best = 1e9f;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const engine::Vector2 a = pts[i], d = pts[i + 1] - pts[i];
+            const float len2 = d.x * d.x + d.y * d.y;
+            float t = len2 > 0 ? ((x - a.x) * d.x + (y - a.y) * d.y) / len2 : 0;
+            t = std::clamp(t, 0.0f, 1.0f);
+            best = std::min(best, std::hypot(x - (a.x + d.x * t), y - (a.y + d.y * t)));
+        }
+        return best;
+    };
+    int changed = 0;
+    for (int y = 0; y < 1920; ++y) {
+        for (int x = 0; x < 1080; ++x) {
+            if (with[static_cast<std::size_t>(y * 1080 + x)] == out->PixelAt(x, y)) continue;
+            ++changed;
+            EXPECT_LE(distanceToCable(x + 0.5f, y + 0.5f), halfWidth + 2.5f) << x << ", " << y;
+        }
+    }
+    // The cable shows from its anchor (nothing lies over it there) and has its width.
+    const engine::Vector2 anchor = pts.front();
+    EXPECT_NE(with[static_cast<std::size_t>(static_cast<int>(anchor.y) * 1080 +
+                                            static_cast<int>(anchor.x))],
+              out->PixelAt(static_cast<int>(anchor.x), static_cast<int>(anchor.y)));
+    float length = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const engine::Vector2 d = pts[i + 1] - pts[i];
+        length += std::hypot(d.x, d.y);
+    }
+    // Most of it may hide beneath the piece near the plug, but not all.
+    EXPECT_GT(changed, static_cast<int>(0.3f * length * 2 * halfWidth));
+}
+
+// A small scene of its own: a 200 x 200 screen showing 2 x 2 units.
+class SpriteSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.SetScreenSize(200, 200);
+        engine::GameObject& o = scene.CreateGameObject("camera");
+        o.transform().SetPosition({0, 0, -10});
+        cam = &o.AddComponent<engine::Camera>([](engine::Camera& c) {
+            c.orthographicSize = 1;
+            c.backgroundColor = engine::Color(0, 0, 0, 1);
+        });
+    }
+    engine::SpriteRenderer& Add(const std::string& name, engine::Vector3 at, int order,
+                                int pixels = 100) {
+        engine::GameObject& o = scene.CreateGameObject(name);
+        o.transform().SetPosition(at);
+        return o.AddComponent<engine::SpriteRenderer>([&](engine::SpriteRenderer& r) {
+            r.sprite.name = name;
+            r.sprite.pixelWidth = r.sprite.pixelHeight = pixels;
+            r.sortingOrder = order;
+        });
+    }
+    void Draw(OffscreenRenderer& r) {
+        engine::BuildDrawList(scene, *cam, r.width(), r.height(), list);
+        r.Draw(list);
+    }
+
+    SpriteFolder sprites;
+    engine::HeadlessPlatform platform;
+    engine::Scene scene{&platform};
+    engine::Camera* cam = nullptr;
+    DrawList list;
+};
+
+TEST_F(SpriteSceneTest, AMissingImageIsWarnedOnceAndDrawnMagentaTintedLikeAnyOther) {
+    std::vector<std::string> warnings;
+    engine::LogSink old = engine::SetLogSink([&](engine::LogSeverity s, std::string_view t) {
+        if (s == engine::LogSeverity::Warning) warnings.emplace_back(t);
+    });
+    engine::SpriteRenderer& s = Add("nowhere/to-be-found", {}, 0);
+    OffscreenRenderer r(200, 200, sprites.path());
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(100, 100), {255, 0, 255, 255}));
+    EXPECT_TRUE(Near(r.PixelAt(10, 10), {0, 0, 0, 255}));  // outside the 1 x 1 sprite
+    s.color = engine::Color(0.5f, 1, 1, 1);
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(100, 100), {128, 0, 255, 255}));
+    engine::SetLogSink(old);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("sprites/nowhere/to-be-found.png"), std::string::npos);
+}
+
+TEST_F(SpriteSceneTest, ALargeImageIsLoadedNoLargerThanItIsDrawn) {
+    sprites.Solid("big", {10, 200, 30, 255}, 400, 200);
+    engine::SpriteRenderer& s = Add("big", {}, 0);
+    s.sprite.pixelWidth = 100;  // 1 x 0.5 units: 100 x 50 pixels on this screen
+    s.sprite.pixelHeight = 50;
+    OffscreenRenderer r(200, 200, sprites.path());
+    Draw(r);
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(r.renderer().LoadedSize("big", w, hgt));
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(hgt, 50);
+    EXPECT_TRUE(Near(r.PixelAt(100, 100), {10, 200, 30, 255}));
+    // Drawn larger later, it is loaded again at the new size.
+    s.transform().SetLocalScale({2, 2, 1});
+    Draw(r);
+    ASSERT_TRUE(r.renderer().LoadedSize("big", w, hgt));
+    EXPECT_EQ(w, 200);
+}
+
+// The cached prefix must never show a stale pixel: frames drawn through it equal frames drawn
+// from scratch, whether the top sprite moves, a sprite beneath changes, or the colour goes.
+TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
+    sprites.Solid("under", {200, 40, 40, 255});
+    sprites.Solid("over", {40, 40, 200, 128});
+    Add("under", {-0.3f, 0, 0}, 0);
+    engine::SpriteRenderer& under2 = Add("under", {0.3f, 0, 0}, 1);
+    engine::SpriteRenderer& over = Add("over", {0, 0, 0}, 2, 60);
+    OffscreenRenderer cached(200, 200, sprites.path());
+    OffscreenRenderer fresh(200, 200, sprites.path());
+    fresh.renderer().SetPrefixCacheEnabled(false);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t fromCache;  // commands the cached renderer took from its cache
+    };
+    const std::vector<Step> steps = {
+        {"first frame", [] {}, 0},
+        {"the top sprite moves",
+         [&] {
+             over.transform().SetPosition({0.2f, 0.1f, 0});
+         },
+         0},
+        {"it moves again",
+         [&] {
+             over.transform().SetPosition({0.25f, -0.1f, 0});
+         },
+         2},
+        {"a sprite beneath turns", [&] { under2.transform().SetLocalEulerZ(30); }, 0},
+        {"the top sprite moves on",
+         [&] {
+             over.transform().SetPosition({-0.2f, 0, 0});
+         },
+         0},
+        {"and again",
+         [&] {
+             over.transform().SetPosition({-0.3f, 0, 0});
+         },
+         2},
+        {"the clear colour changes", [&] { cam->backgroundColor = engine::Color::gray(); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Draw(cached);
+        Draw(fresh);
+        EXPECT_EQ(cached.renderer().lastStats().fromCache, step.fromCache);
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += !(cached.PixelAt(x, y) == fresh.PixelAt(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(OffscreenRendererTest, SavesAPngOrSaysWhyNot) {
+    SpriteFolder folder;
+    OffscreenRenderer r(4, 4, folder.path());
+    DrawList list;
+    list.width = list.height = 4;
+    list.clearColor = engine::Color(0, 1, 0, 1);
+    r.Draw(list);
+    const std::string file = folder.path() + "/shot.png";
+    ASSERT_TRUE(r.SavePng(file));
+    EXPECT_GT(fs::file_size(file), 0u);
+    std::string error;
+    EXPECT_FALSE(r.SavePng(folder.path() + "/no/such/folder/shot.png", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_THROW(r.PixelAt(4, 0), std::out_of_range);
+}
+
+}  // namespace
