@@ -230,6 +230,8 @@ void GameScene::MakeTemplates() {
                     tile.plugType = static_cast<PlugType>(f.plugType);
                     tile.curDir = static_cast<Dir>(f.dir);
                     tile.transform().SetLocalEulerZ(-90.0f * static_cast<float>(f.dir));
+                    // Scaled like the base cells, so fixed squares keep the 3-pixel gaps.
+                    tile.transform().SetLocalScale(GameScaler::GetBoardTileScale());
                     tile.spriteRenderer->sprite = FixedCellSprite(f.blockType, f.plugType);
                     tile.belongBlock = s.HandleOf(b);
                     b.blockTiles.push_back(s.HandleOf(tile));
