@@ -282,16 +282,16 @@ std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
     std::shared_ptr<const Clip>& slot = clips_[clip];
     const std::string path = soundsDir_ + "/" + clip;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &data, &bytes) == nullptr) {
+    if (SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes) == nullptr) {
         Warn(clip, SDL_GetError());
         return nullptr;
     }
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
                           static_cast<Uint8>(channels), kRate) < 0) {
         Warn(clip, SDL_GetError());
         SDL_FreeWAV(data);
