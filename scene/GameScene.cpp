@@ -264,7 +264,8 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     const float viewHeight = 2 * ortho;
     const float viewWidth = viewHeight * static_cast<float>(platform.ScreenWidth()) /
                             static_cast<float>(platform.ScreenHeight());
-    const float cover = std::max(viewWidth / backdrop.worldSize().x, viewHeight / backdrop.worldSize().y);
+    const float cover =
+        std::max(viewWidth / backdrop.worldSize().x, viewHeight / backdrop.worldSize().y);
     background.transform().SetLocalScale({cover, cover, 1});
     AddSprite(background, backdrop, -100);
 
