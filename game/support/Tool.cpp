@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "engine/render/Camera.h"
 #include "game/support/DebugHelper.h"
 
 namespace {
@@ -34,4 +35,12 @@ std::string Tool::PrintDigits(int num) {
         num /= 10;
     }
     return digits;
+}
+
+engine::Vector2 Tool::WorldToUIPoint(engine::Vector3 worldPos) {
+    engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr) throw std::logic_error("WorldToUIPoint needs a main camera");
+    const engine::Vector3 p = camera->WorldToScreenPoint(worldPos);
+    return {p.x / static_cast<float>(camera->pixelWidth()) * 2 - 1,
+            p.y / static_cast<float>(camera->pixelHeight()) * 2 - 1};
 }

@@ -1,8 +1,10 @@
-// Tool: digit sprite tags for rich-text labels.
+// Tool: digit sprite tags for rich-text labels, and the main camera's view of a world point.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "engine/core/Math.h"
 
 class Tool {
 public:
@@ -12,6 +14,10 @@ public:
     // One tag per decimal digit of num (num >= 0), most significant first. The returned text is a
     // copy; the shared buffer behind it is reused by the next call.
     static std::string GetText(int num);
+
+    // The main camera's projection of worldPos, mapped to -1..1 across the screen: the centre
+    // gives (0, 0), the bottom-left corner (-1, -1). Throws std::logic_error without a camera.
+    static engine::Vector2 WorldToUIPoint(engine::Vector3 worldPos);
 
 private:
     // Decimal digits without a leading zero; 0 gives "0". Throws std::invalid_argument below 0.

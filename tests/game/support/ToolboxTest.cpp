@@ -2,6 +2,12 @@
 // Singleton.
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
+
+#include "engine/platform/headless/HeadlessPlatform.h"
+
+#include "engine/core/Scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,6 +37,24 @@ TEST(ToolTest, GetTextMakesOneSpriteTagPerDigit) {
     Tool::GetText(99);
     EXPECT_EQ(Tool::GetText(5), "<sprite=5>");
     EXPECT_THROW(Tool::GetText(-1), std::invalid_argument);
+}
+
+TEST(ToolTest, WorldToUIPointMapsTheScreenToMinusOneToOne) {
+    engine::HeadlessPlatform platform;
+    platform.SetScreenSize(1080, 1920);
+    engine::Scene scene(&platform);
+    EXPECT_THROW(Tool::WorldToUIPoint({0, 0, 0}), std::logic_error);
+    engine::GameObject& cam = scene.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetLocalPosition({3, 4, -10});
+    cam.AddComponent<engine::Camera>([](engine::Camera& c) { c.orthographicSize = 8; });
+    const engine::Vector2 centre = Tool::WorldToUIPoint({3, 4, 0});
+    EXPECT_NEAR(centre.x, 0, 1e-6f);
+    EXPECT_NEAR(centre.y, 0, 1e-6f);
+    const float halfWidth = 8.0f * 1080 / 1920;
+    const engine::Vector2 corner = Tool::WorldToUIPoint({3 - halfWidth, 4 - 8, 0});
+    EXPECT_NEAR(corner.x, -1, 1e-5f);
+    EXPECT_NEAR(corner.y, -1, 1e-5f);
 }
 
 TEST(RanndomExtensionsTest, CalculateEventTriggerInterval) {
