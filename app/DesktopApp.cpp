@@ -32,13 +32,6 @@ using Steady = std::chrono::steady_clock;
 constexpr int kSettleFrames = 3;
 constexpr int kIdleWakeMs = 100;
 
-std::optional<int> WholeNumber(std::string_view s) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 // The camera shows the same board on any window: its size follows the screen's shape and its
 // top edge stays put, as when the scene was built.
 void FitCamera(engine::Scene& scene, int width, int height) {
@@ -100,29 +93,20 @@ Drag pieces with the mouse (or a touch screen); close the window to quit (progre
 DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::string defaultAssets) {
     DesktopOptions o;
     o.assetsDir = std::move(defaultAssets);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return std::string(*inlineValue);
-            if (i + 1 >= argc) throw OptionError(std::string(arg) + " needs a value");
-            return argv[++i];
-        };
+    cli::ArgWalker args(argc, argv);
+    while (args.Next()) {
+        const std::string_view arg = args.name();
         auto flag = [&](bool& b) {
-            if (inlineValue) throw OptionError(std::string(arg) + " takes no value");
+            args.NoValue();
             b = true;
         };
         if (arg == "--window") {
-            const std::string v = value();
+            const std::string v = args.Value();
             const std::size_t x = v.find('x');
             std::optional<int> w, h;
             if (x != std::string::npos) {
-                w = WholeNumber(std::string_view(v).substr(0, x));
-                h = WholeNumber(std::string_view(v).substr(x + 1));
+                w = cli::WholeNumber(std::string_view(v).substr(0, x));
+                h = cli::WholeNumber(std::string_view(v).substr(x + 1));
             }
             if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384)
                 throw OptionError(
@@ -132,14 +116,14 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
         } else if (arg == "--fullscreen") {
             flag(o.fullscreen);
         } else if (arg == "--data-dir") {
-            o.dataDir = value();
+            o.dataDir = args.Value();
         } else if (arg == "--assets") {
-            o.assetsDir = value();
+            o.assetsDir = args.Value();
         } else if (arg == "--mute") {
             flag(o.mute);
         } else if (arg == "--frames") {
-            const std::string v = value();
-            const std::optional<int> n = WholeNumber(v);
+            const std::string v = args.Value();
+            const std::optional<int> n = cli::WholeNumber(v);
             if (!n || *n < 1)
                 throw OptionError("--frames wants a count of 1 or more, not \"" + v + "\"");
             o.frames = *n;
@@ -148,7 +132,7 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
         } else if (arg == "--version") {
             flag(o.version);
         } else {
-            throw OptionError("unknown option \"" + std::string(argv[i]) + "\"");
+            throw OptionError("unknown option \"" + std::string(args.raw()) + "\"");
         }
     }
     return o;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/CommandLine.h"
+
 namespace desktop {
 
 struct DesktopOptions {
@@ -23,10 +25,7 @@ struct DesktopOptions {
     int frames = 0;
 };
 
-class OptionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using OptionError = cli::OptionError;
 
 // The text --help prints.
 const char* DesktopUsage();

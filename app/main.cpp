@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "app/DesktopApp.h"
 #include "app/runner/GameSession.h"
 #include "app/runner/ScriptRunner.h"
@@ -39,16 +40,8 @@ struct Options {
     runner::SessionOptions session;
 };
 
-struct UsageError {
-    std::string why;
-};
-
-std::optional<int> WholeNumber(std::string_view s) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+using UsageError = cli::OptionError;
+using cli::WholeNumber;
 
 void ReadScreen(std::string_view s, runner::SessionOptions& out) {
     const std::size_t x = s.find('x');
@@ -67,43 +60,35 @@ void ReadScreen(std::string_view s, runner::SessionOptions& out) {
 Options Parse(int argc, char** argv) {
     Options o;
     o.session.assetsDir = PLUGBOARD_DEFAULT_ASSETS_DIR;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return std::string(*inlineValue);
-            if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
-            return argv[++i];
-        };
+    cli::ArgWalker args(argc, argv);
+    while (args.Next()) {
+        const std::string_view arg = args.name();
         if (arg == "--headless") {
+            args.NoValue();
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
+            args.NoValue();
             o.help = true;
         } else if (arg == "--version") {
+            args.NoValue();
             o.version = true;
         } else if (arg == "--script") {
-            o.script = value();
+            o.script = args.Value();
         } else if (arg == "--screen") {
-            ReadScreen(value(), o.session);
+            ReadScreen(args.Value(), o.session);
         } else if (arg == "--data-dir") {
-            o.session.dataDir = value();
+            o.session.dataDir = args.Value();
         } else if (arg == "--assets") {
-            o.session.assetsDir = value();
+            o.session.assetsDir = args.Value();
         } else if (arg == "--step-ms") {
-            const std::string v = value();
+            const std::string v = args.Value();
             std::optional<int> ms = WholeNumber(v);
             if (!ms || *ms < 1 || *ms > 1000)
                 throw UsageError{"--step-ms wants whole milliseconds 1..1000, not \"" + v + "\""};
             o.session.stepMs = *ms;
         } else {
-            throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+            throw UsageError{"unknown option \"" + std::string(args.raw()) + "\""};
         }
-        if (inlineValue && (arg == "--headless" || arg == "--help" || arg == "--version"))
-            throw UsageError{std::string(arg) + " takes no value"};
     }
     return o;
 }
@@ -163,7 +148,7 @@ int main(int argc, char** argv) {
     try {
         o = Parse(argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "plugboard: " << e.why << "\n"
+        std::cerr << "plugboard: " << e.what() << "\n"
                   << "Try \"plugboard --help\".\n";
         return 2;
     }

@@ -1,0 +1,65 @@
+// Walking a command line: "--name value" and "--name=value" alike, and whole-number values.
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// A command line that cannot be used; the message names the option.
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole text as a decimal int, or nothing.
+inline std::optional<int> WholeNumber(std::string_view s) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// Steps through argv after argv[0], one option at a time.
+class ArgWalker {
+public:
+    ArgWalker(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+    // Moves to the next option; false at the end.
+    bool Next() {
+        if (++i_ >= argc_) return false;
+        name_ = argv_[i_];
+        inline_.reset();
+        if (const std::size_t eq = name_.find('='); name_.starts_with("--") && eq != name_.npos) {
+            inline_ = name_.substr(eq + 1);
+            name_ = name_.substr(0, eq);
+        }
+        return true;
+    }
+    // The option's name, without an "=value" part.
+    std::string_view name() const { return name_; }
+    // The option as written.
+    std::string_view raw() const { return argv_[i_]; }
+    // Its value: after "=", or the next argument.
+    std::string Value() {
+        if (inline_) return std::string(*inline_);
+        if (i_ + 1 >= argc_) throw OptionError(std::string(name_) + " needs a value");
+        return argv_[++i_];
+    }
+    // For a flag: refuses "--flag=value".
+    void NoValue() const {
+        if (inline_) throw OptionError(std::string(name_) + " takes no value");
+    }
+
+private:
+    int argc_;
+    const char* const* argv_;
+    int i_ = 0;
+    std::string_view name_;
+    std::optional<std::string_view> inline_;
+};
+
+}  // namespace cli
