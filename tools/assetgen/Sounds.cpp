@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
+#include "tools/assetgen/JsonFile.h"
 #include "tools/assetgen/Synth.h"
 
 namespace assetgen {
@@ -177,22 +175,10 @@ const std::vector<std::vector<MelodyNote>>& Melody() {
 }  // namespace
 
 std::vector<SoundRecord> LoadSoundRecords(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(path + ": not JSON: " + e.what());
-    }
-    if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_array()) {
-        throw std::runtime_error(path + ": needs a \"sounds\" array");
-    }
+    const nlohmann::json list = ReadJsonList(path, "sounds");
     std::vector<SoundRecord> out;
-    for (size_t i = 0; i < doc["sounds"].size(); ++i) {
-        const nlohmann::json& j = doc["sounds"][i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& j = list[i];
         const std::string where = path + ": sounds[" + std::to_string(i) + "]: ";
         if (!j.is_object()) throw std::runtime_error(where + "is not an object");
         SoundRecord r;

@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
+#include "tools/assetgen/JsonFile.h"
 #include "tools/assetgen/Palette.h"
 
 namespace assetgen {
@@ -90,22 +88,10 @@ Sdf Plate(Connector kind, Vec2 centre) {
 }  // namespace
 
 std::vector<PieceTemplate> LoadPieceTemplates(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(path + ": not JSON: " + e.what());
-    }
-    if (!doc.is_object() || !doc.contains("pieces") || !doc["pieces"].is_array()) {
-        throw std::runtime_error(path + ": needs a \"pieces\" array");
-    }
+    const nlohmann::json list = ReadJsonList(path, "pieces");
     std::vector<PieceTemplate> out;
-    for (size_t i = 0; i < doc["pieces"].size(); ++i) {
-        const nlohmann::json& j = doc["pieces"][i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& j = list[i];
         const std::string where = path + ": pieces[" + std::to_string(i) + "]: ";
         if (!j.is_object()) throw std::runtime_error(where + "is not an object");
         PieceTemplate t;
