@@ -18,7 +18,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "game/flow/GameManager.h"
-#include "game/puzzle/GameScaler.h"
 #include "scene/AssetFiles.h"
 #include "scene/GameScene.h"
 
@@ -31,23 +30,6 @@ using Steady = std::chrono::steady_clock;
 // about to move), then waits for events, waking at most this often for the game's timers.
 constexpr int kSettleFrames = 3;
 constexpr int kIdleWakeMs = 100;
-
-// The camera shows the same board on any window: its size follows the screen's shape and its
-// top edge stays put, as when the scene was built.
-void FitCamera(engine::Scene& scene, int width, int height) {
-    engine::Camera* cam = engine::Camera::main();
-    if (cam == nullptr || width <= 0 || height <= 0) return;
-    const float ortho = GameScaler::OrthographicSizeFor(width, height);
-    cam->orthographicSize = ortho;
-    engine::Vector3 p = cam->transform().position();
-    p.y = scene::kViewTop - ortho;
-    cam->transform().SetPosition(p);
-    if (engine::GameObject* bg = scene.Find("Background")) {
-        engine::Vector3 b = bg->transform().position();
-        b.y = p.y;
-        bg->transform().SetPosition(b);
-    }
-}
 
 std::int64_t MonotonicMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch())
@@ -213,7 +195,8 @@ int DesktopApp::Run() {
         if (pumped.quit) break;
         const int w = platform->ScreenWidth(), h = platform->ScreenHeight();
         if (w != fittedW || h != fittedH) {
-            FitCamera(*scene, w, h);
+            // The same board on any window: the view follows the window's shape.
+            scene::FitView(*scene, w, h);
             fittedW = w;
             fittedH = h;
         }

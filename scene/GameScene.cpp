@@ -242,32 +242,49 @@ void GameScene::MakeTemplates() {
     }
 }
 
+void FitView(Scene& scene, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    auto root = [&](const std::string& name) -> GameObject* {
+        for (auto& r : scene.roots()) {
+            if (r->name() == name && !r->pendingDestroy()) return r.get();
+        }
+        return nullptr;
+    };
+    GameObject* camera = root("Main Camera");
+    GameObject* background = root("Background");
+    if (camera == nullptr || background == nullptr) return;
+    const float ortho = GameScaler::OrthographicSizeFor(width, height);
+    const float cameraY = kViewTop - ortho;
+    if (auto* c = camera->GetComponent<engine::Camera>()) c->orthographicSize = ortho;
+    engine::Vector3 p = camera->transform().position();
+    camera->transform().SetPosition({p.x, cameraY, p.z});
+
+    // The background covers the whole view, whatever the screen's shape.
+    engine::Vector3 b = background->transform().position();
+    background->transform().SetPosition({b.x, cameraY, b.z});
+    if (auto* sr = background->GetComponent<engine::SpriteRenderer>()) {
+        const float viewHeight = 2 * ortho;
+        const float viewWidth = viewHeight * static_cast<float>(width) / static_cast<float>(height);
+        const float cover =
+            std::max(viewWidth / sr->sprite.worldSize().x, viewHeight / sr->sprite.worldSize().y);
+        background->transform().SetLocalScale({cover, cover, 1});
+    }
+}
+
 void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     Scene::BuildBatch batch(scene);
     const engine::Platform& platform = scene.platform();
 
-    const float ortho =
-        GameScaler::OrthographicSizeFor(platform.ScreenWidth(), platform.ScreenHeight());
-    const float cameraY = kViewTop - ortho;
     GameObject& camera = scene.CreateGameObject("Main Camera");
     camera.SetTag("MainCamera");
-    camera.transform().SetLocalPosition({kGamePosition.x, cameraY, kCameraZ});
-    camera.AddComponent<engine::Camera>([&](engine::Camera& c) {
-        c.orthographicSize = ortho;
-        c.backgroundColor = palette_.background;
-    });
+    camera.transform().SetLocalPosition({kGamePosition.x, 0, kCameraZ});
+    camera.AddComponent<engine::Camera>(
+        [&](engine::Camera& c) { c.backgroundColor = palette_.background; });
 
-    // The background covers the whole view, whatever the screen's shape.
     GameObject& background = scene.CreateGameObject("Background");
-    background.transform().SetLocalPosition({kGamePosition.x, cameraY, 5});
-    const engine::Sprite backdrop = MakeSprite("background", 1080, 1920);
-    const float viewHeight = 2 * ortho;
-    const float viewWidth = viewHeight * static_cast<float>(platform.ScreenWidth()) /
-                            static_cast<float>(platform.ScreenHeight());
-    const float cover =
-        std::max(viewWidth / backdrop.worldSize().x, viewHeight / backdrop.worldSize().y);
-    background.transform().SetLocalScale({cover, cover, 1});
-    AddSprite(background, backdrop, -100);
+    background.transform().SetLocalPosition({kGamePosition.x, 0, 5});
+    AddSprite(background, MakeSprite("background", 1080, 1920), -100);
+    FitView(scene, platform.ScreenWidth(), platform.ScreenHeight());
 
     GameObject& game = scene.CreateGameObject("Game");
     game.transform().SetLocalPosition(kGamePosition);

@@ -21,6 +21,10 @@ inline constexpr engine::Vector3 kGamePosition{3.5f, 5.0f, 0};
 inline constexpr float kCameraZ = -10;
 inline constexpr float kViewTop = 9.8f;
 
+// Places the camera (half-height for the screen's shape, top edge at kViewTop) and scales the
+// background to cover the view. Build calls it; call it again when the screen changes size.
+void FitView(engine::Scene& scene, int width, int height);
+
 // Owns the templates, so it must outlive every scene built from it.
 class GameScene {
 public:
