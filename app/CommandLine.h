@@ -32,8 +32,10 @@ public:
     bool Next() {
         if (++i_ >= argc_) return false;
         name_ = argv_[i_];
-        inline_.reset();
+        hasInline_ = false;
+        inline_ = {};
         if (const std::size_t eq = name_.find('='); name_.starts_with("--") && eq != name_.npos) {
+            hasInline_ = true;
             inline_ = name_.substr(eq + 1);
             name_ = name_.substr(0, eq);
         }
@@ -45,13 +47,13 @@ public:
     std::string_view raw() const { return argv_[i_]; }
     // Its value: after "=", or the next argument.
     std::string Value() {
-        if (inline_) return std::string(*inline_);
+        if (hasInline_) return std::string(inline_);
         if (i_ + 1 >= argc_) throw OptionError(std::string(name_) + " needs a value");
         return argv_[++i_];
     }
     // For a flag: refuses "--flag=value".
     void NoValue() const {
-        if (inline_) throw OptionError(std::string(name_) + " takes no value");
+        if (hasInline_) throw OptionError(std::string(name_) + " takes no value");
     }
 
 private:
@@ -59,7 +61,10 @@ private:
     const char* const* argv_;
     int i_ = 0;
     std::string_view name_;
-    std::optional<std::string_view> inline_;
+    // A flag and a plain view, not std::optional: GCC 12 at -O3 misreads the optional's
+    // engaged state as maybe-uninitialised.
+    bool hasInline_ = false;
+    std::string_view inline_;
 };
 
 }  // namespace cli

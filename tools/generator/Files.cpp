@@ -108,7 +108,13 @@ std::string LevelText(const Level& level) {
             s += ", ";
             angles += ", ";
         }
-        s += "[" + Hundredths(ToHundredths(c.x)) + ", " + Hundredths(ToHundredths(c.y)) + "]";
+        // Appended piece by piece: GCC 12 at -O3 misreads `"[" + std::string` as an overlapping
+        // copy.
+        s += '[';
+        s += Hundredths(ToHundredths(c.x));
+        s += ", ";
+        s += Hundredths(ToHundredths(c.y));
+        s += ']';
         angles += std::to_string(static_cast<int>(solver::AngleOf(level.solution[k].turns)));
     }
     s += "],\n  \"answerDirection\": [" + angles + "],\n";
