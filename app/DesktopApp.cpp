@@ -10,26 +10,20 @@
 #include <string_view>
 #include <thread>
 
+#include "app/GameApp.h"
 #include "engine/core/Clock.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
-#include "game/flow/GameManager.h"
 #include "scene/AssetFiles.h"
-#include "scene/GameScene.h"
 
 namespace desktop {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-// An unchanged screen keeps ticking at the frame rate this many frames (something may be
-// about to move), then waits for events, waking at most this often for the game's timers.
-constexpr int kSettleFrames = 3;
-constexpr int kIdleWakeMs = 100;
 
 std::int64_t MonotonicMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch())
@@ -37,20 +31,19 @@ std::int64_t MonotonicMicros() {
 }
 
 // Builds the scene, starts the current level and starts decoding what its first frame shows.
-void Prepare(engine::SdlPlatform& platform, const scene::GameScene& data,
-             engine::SdlAudioDevice& audio, std::unique_ptr<engine::Scene>& scene,
-             engine::DrawList& list, engine::ImageBatch& images) {
-    scene = std::make_unique<engine::Scene>(&platform);
-    data.Build(*scene, &audio);
+// Returns false when the game's start-up did not run to the end.
+bool Prepare(engine::SdlPlatform& platform, app::GameApp& game, engine::DrawList& list,
+             engine::ImageBatch& images) {
+    if (!game.Start()) return false;
     // No screens yet: the current level goes straight onto the board.
-    if (GameManager* game = GameManager::Instance(); game != nullptr && game->IsInitialized())
-        game->Now_Game_Start(true);
+    game.StartCurrentLevel();
     if (engine::Camera* cam = engine::Camera::main()) {
-        engine::BuildDrawList(*scene, *cam, platform.ScreenWidth(), platform.ScreenHeight(), list,
-                              {.keepHidden = true});
+        engine::BuildDrawList(game.scene(), *cam, platform.ScreenWidth(), platform.ScreenHeight(),
+                              list, {.keepHidden = true});
         engine::SdlRenderer::PlanImages(list, platform.StreamingAssetsPath(), images);
         images.Start();
     }
+    return true;
 }
 
 }  // namespace
@@ -64,11 +57,12 @@ const char* DesktopUsage() {
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
   --assets DIR     the game's assets (default: the source tree's assets/)
   --mute           open no audio device
-  --frames N       quit after presenting N frames, printing when the first one was shown
+  --frames N       quit after N frames of the loop, printing when the first one was shown
   --help           show this text
   --version        show the version
 
-Drag pieces with the mouse (or a touch screen); close the window to quit (progress is saved).
+Drag pieces with the mouse (or a touch screen); Escape or closing the window quits (progress
+is saved).
 )";
 }
 
@@ -121,7 +115,7 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
 }
 
 int DesktopApp::Run() {
-    // Declared in the order they must outlive one another: the scene goes first.
+    // Declared in the order they must outlive one another: the game goes first.
     engine::SdlWindowOptions w;
     w.width = options_.width;
     w.height = options_.height;
@@ -131,28 +125,27 @@ int DesktopApp::Run() {
     auto platform = std::make_unique<engine::SdlPlatform>(std::move(w));
     engine::SdlAudioDevice audio(options_.assetsDir, options_.mute);
 
-    // The scene is built, and its first frame's images decoded, on a helper thread while this
+    // The game is built, and its first frame's images decoded, on a helper thread while this
     // one has SDL set the display up (the slowest part of starting). Nothing else touches the
-    // scene until the helper is joined.
-    std::unique_ptr<scene::GameScene> data;
-    std::unique_ptr<engine::Scene> scene;
+    // game until the helper is joined.
+    std::unique_ptr<app::GameApp> game;
     engine::DrawList list;
     const std::string imageCache = (platform->dataDir() / "image-cache").string();
     engine::ImageBatch firstImages(imageCache);
     std::string assetError;
+    bool started = false;
     std::exception_ptr failure;
     std::thread prepare([&] {
         try {
-            data = std::make_unique<scene::GameScene>(options_.assetsDir);
+            game = std::make_unique<app::GameApp>(
+                *platform, &audio, std::make_unique<engine::RealClock>(), options_.assetsDir);
+            started = Prepare(*platform, *game, list, firstImages);
         } catch (const scene::AssetError& e) {
             assetError = e.what();
-            return;
-        }
-        try {
-            Prepare(*platform, *data, audio, scene, list, firstImages);
         } catch (...) {
             failure = std::current_exception();
         }
+        engine::SdlPlatform::ReleaseThreadState();
     });
     std::string windowError;
     try {
@@ -174,6 +167,10 @@ int DesktopApp::Run() {
             return 1;
         }
     }
+    if (!started) {
+        std::cerr << "plugboard: the game's start-up did not finish (the log says why)\n";
+        return 1;
+    }
     if (!windowError.empty()) {
         std::cerr << "plugboard: " << windowError << "\n";
         return 1;
@@ -181,9 +178,8 @@ int DesktopApp::Run() {
     platform->renderer().SetImageCache(imageCache);
     platform->renderer().AdoptImages(firstImages);
 
-    engine::RealClock clock;
+    engine::FrameLoop& loop = game->loop();
     std::uint64_t shownHash = 0;
-    int unchanged = 0;
     int waitMs = 0;
     int fastPresents = 0;
     bool paced = !platform->vsync();
@@ -191,57 +187,46 @@ int DesktopApp::Run() {
     Steady::time_point lastPresent = Steady::now() - std::chrono::seconds(1);
 
     while (true) {
-        const engine::PumpResult pumped = platform->PumpEvents(scene.get(), waitMs);
-        if (pumped.quit) break;
+        const engine::PumpResult pumped = platform->PumpEvents(&game->scene(), waitMs);
+        if (pumped.back) game->Back();
+        if (pumped.quit || game->quitRequested()) break;
         const int w = platform->ScreenWidth(), h = platform->ScreenHeight();
         if (w != fittedW || h != fittedH) {
-            // The same board on any window: the view follows the window's shape.
-            scene::FitView(*scene, w, h);
+            // The same game on any window: the view follows the window's shape.
+            game->ScreenResized(w, h);
             fittedW = w;
             fittedH = h;
         }
-        scene->Tick(clock.NextFrameMicros());
+        game->Frame();
 
         if (engine::Camera* cam = engine::Camera::main()) {
-            engine::BuildDrawList(*scene, *cam, w, h, list);
+            engine::BuildDrawList(game->scene(), *cam, w, h, list);
         } else {
             list = engine::DrawList{};
             list.width = w;
             list.height = h;
         }
-        const auto period =
-            std::chrono::microseconds(1'000'000 / std::max(1, scene->targetFrameRate()));
-        if (presented_ > 0 && list.hash == shownHash && !pumped.redraw) {
-            // Nothing new to show: wait for input, or for the next routine that is due.
-            ++unchanged;
-            if (unchanged < kSettleFrames) {
-                waitMs = static_cast<int>(period.count() / 1000);
-            } else {
-                waitMs = kIdleWakeMs;
-                if (auto due = scene->scheduler().NextDueMicros();
-                    due && *due > scene->timeMicros())
-                    waitMs = static_cast<int>(std::min<std::int64_t>(
-                        kIdleWakeMs, (*due - scene->timeMicros() + 999) / 1000));
-            }
-            continue;
+        const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw;
+        waitMs = loop.IdleWaitMs(changed);
+        if (changed) {
+            const auto period =
+                std::chrono::microseconds(1'000'000 / std::max(1, game->scene().targetFrameRate()));
+            if (paced) std::this_thread::sleep_until(lastPresent + period);
+            platform->Present(list);
+            const Steady::time_point now = Steady::now();
+            // A display that claims vsync but returns at once (a virtual one) gets the cap.
+            if (!paced && now - lastPresent < period * 3 / 4 && ++fastPresents >= 3) paced = true;
+            lastPresent = now;
+            shownHash = list.hash;
+            ++presented_;
+            if (presented_ == 1 && options_.frames > 0)
+                std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"
+                          << std::endl;
+            if (onPresented) onPresented(presented_);
         }
-        if (paced) std::this_thread::sleep_until(lastPresent + period);
-        platform->Present(list);
-        const Steady::time_point now = Steady::now();
-        // A display that claims vsync but returns at once (a virtual one) gets the cap instead.
-        if (!paced && now - lastPresent < period * 3 / 4 && ++fastPresents >= 3) paced = true;
-        lastPresent = now;
-        shownHash = list.hash;
-        unchanged = 0;
-        waitMs = 0;
-        ++presented_;
-        if (presented_ == 1 && options_.frames > 0)
-            std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"
-                      << std::endl;
-        if (onPresented) onPresented(presented_);
-        if (options_.frames > 0 && presented_ >= options_.frames) break;
+        if (options_.frames > 0 && loop.frames() >= options_.frames) break;
     }
-    scene.reset();  // OnDestroy in order: the saved data is written here
+    game->End();  // OnDestroy in order: the saved data is written here
     return 0;
 }
 

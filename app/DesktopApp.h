@@ -1,4 +1,5 @@
-// The desktop game: options, the window loop (events, frame, draw only what changed, idle waits).
+// The desktop front end: its command line and the window loop (events, a frame of the game,
+// draw only what changed, idle waits).
 #pragma once
 
 #include <filesystem>
@@ -20,8 +21,8 @@ struct DesktopOptions {
     bool mute = false;
     bool help = false;
     bool version = false;
-    // Quit after this many presented frames and print when the first was shown (0: run until
-    // the window is closed). For start-up measurements.
+    // Quit after this many frames of the loop (drawn or not: a still screen counts too) and
+    // print when the first was shown (0: run until the window is closed). For measurements.
     int frames = 0;
 };
 
@@ -37,10 +38,10 @@ class DesktopApp {
 public:
     explicit DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
 
-    // Opens the window, builds the scene, starts the current level on the board and runs until
-    // the window is closed (or SIGINT / SIGTERM), then ends the scene in order so the saved
-    // data is written. Returns the exit status: 0, or 1 when the window or the assets cannot be
-    // had (the reason goes to standard error).
+    // Opens the window, builds the game, starts the current level on the board and runs until
+    // the window is closed (or SIGINT / SIGTERM, or the back action: Escape), then ends the game
+    // in order so the saved data is written. Returns the exit status: 0, or 1 when the window or
+    // the assets cannot be had (the reason goes to standard error).
     int Run();
 
     // Called after every presented frame with the count so far (tests, measurements).

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -98,6 +99,11 @@ int RunHeadless(const Options& o) {
     std::istream* in = &std::cin;
     const bool fromStdin = o.script == "-";
     if (!fromStdin) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.script, ec)) {
+            std::cerr << "plugboard: cannot read script \"" << o.script << "\": it is a folder\n";
+            return 2;
+        }
         file.open(o.script);
         if (!file) {
             std::cerr << "plugboard: cannot open script \"" << o.script

@@ -259,12 +259,15 @@ void FitView(Scene& scene, int width, int height) {
     engine::Vector3 p = camera->transform().position();
     camera->transform().SetPosition({p.x, cameraY, p.z});
 
-    // The background covers the whole view, whatever the screen's shape.
+    // The background covers the whole view of a phone or tablet; a wider screen shows the game
+    // as a portrait column between bars of the camera's colour.
     engine::Vector3 b = background->transform().position();
     background->transform().SetPosition({b.x, cameraY, b.z});
     if (auto* sr = background->GetComponent<engine::SpriteRenderer>()) {
         const float viewHeight = 2 * ortho;
-        const float viewWidth = viewHeight * static_cast<float>(width) / static_cast<float>(height);
+        const float viewWidth =
+            std::min(viewHeight * static_cast<float>(width) / static_cast<float>(height),
+                     viewHeight / GameScaler::WIDEST_PORTRAIT_ASPECT_RATIO);
         const float cover =
             std::max(viewWidth / sr->sprite.worldSize().x, viewHeight / sr->sprite.worldSize().y);
         background->transform().SetLocalScale({cover, cover, 1});

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "engine/platform/desktop/JsonFilePreferenceStore.h"
-#include "game/flow/GameManager.h"
 #include "game/puzzle/GameConstManager.h"
 
 namespace runner {
@@ -18,9 +17,7 @@ engine::Vector2 GameToScript(engine::Vector2 p, int screenHeight) {
 }
 
 GameSession::GameSession(SessionOptions options)
-    : options_(std::move(options)),
-      platform_(options_.assetsDir),
-      clock_(static_cast<std::int64_t>(options_.stepMs) * 1000) {
+    : options_(std::move(options)), platform_(options_.assetsDir) {
     if (live_ > 0) throw std::logic_error("another game session is still running");
     ++live_;
     counted_ = true;
@@ -30,15 +27,16 @@ GameSession::GameSession(SessionOptions options)
             platform_.SetPreferences(
                 std::make_unique<engine::JsonFilePreferenceStore>(*options_.dataDir));
         }
-        data_ = std::make_unique<scene::GameScene>(options_.assetsDir);
+        app_ =
+            std::make_unique<app::GameApp>(platform_, &audio_,
+                                           std::make_unique<engine::FixedStepClock>(
+                                               static_cast<std::int64_t>(options_.stepMs) * 1000),
+                                           options_.assetsDir);
         // Listening before the build catches anything the start-up raises.
         Listen();
-        scene_ = std::make_unique<engine::Scene>(&platform_);
-        data_->Build(*scene_, &audio_);
         // Scripts drive the managers directly: playing on a half-started game would only
         // hide the failure the log already names.
-        const GameManager* game = GameManager::Instance();
-        if (game == nullptr || !game->IsInitialized())
+        if (!app_->Start())
             throw StartUpError("the game's start-up did not finish (the log says why)");
     } catch (...) {
         End();  // no listener may outlive this object
@@ -51,8 +49,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Frames(std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i)
-        scene_->Tick(clock_.NextFrameMicros());
+    app_->loop().RunFrames(n);
 }
 
 void GameSession::Wait(int ms) {
@@ -60,7 +57,7 @@ void GameSession::Wait(int ms) {
 }
 
 void GameSession::End() {
-    scene_.reset();
+    if (app_) app_->End();
     StopListening();
     if (counted_) {
         counted_ = false;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "engine/audio/HeadlessAudioSource.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -64,12 +64,13 @@ public:
 
     // Ends the game as closing it does: the scene is destroyed, which writes the saved data.
     void End();
-    bool ended() const { return scene_ == nullptr; }
+    bool ended() const { return app_ == nullptr || !app_->running(); }
 
     const SessionOptions& options() const { return options_; }
     engine::HeadlessPlatform& platform() { return platform_; }
-    engine::Scene& scene() { return *scene_; }
-    const scene::GameScene& data() const { return *data_; }
+    app::GameApp& app() { return *app_; }
+    engine::Scene& scene() { return app_->scene(); }
+    const scene::GameScene& data() const { return app_->data(); }
 
     // The names of the game events raised since the previous call, in order.
     std::vector<std::string> TakeEvents();
@@ -86,9 +87,7 @@ private:
     SessionOptions options_;
     engine::HeadlessPlatform platform_;
     engine::HeadlessAudioDevice audio_;
-    engine::FixedStepClock clock_;
-    std::unique_ptr<scene::GameScene> data_;
-    std::unique_ptr<engine::Scene> scene_;
+    std::unique_ptr<app::GameApp> app_;
     std::vector<std::unique_ptr<EventTap>> taps_;
     std::vector<std::string> events_;
     bool counted_ = false;

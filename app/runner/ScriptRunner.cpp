@@ -40,6 +40,7 @@ constexpr std::array kGrammar{
     Grammar{"hint", ActionKind::Hint, Grammar::None},
     Grammar{"dump", ActionKind::Dump, Grammar::None},
     Grammar{"screenshot", ActionKind::Screenshot, Grammar::Path},
+    Grammar{"back", ActionKind::Back, Grammar::None},
     Grammar{"quit", ActionKind::Quit, Grammar::None},
 };
 
@@ -177,6 +178,10 @@ RunEnd ScriptRunner::Run(std::istream& script) {
             return RunEnd::Quit;
         }
         Execute(*action, lineNumber, text);
+        if (session_.app().quitRequested()) {
+            session_.End();
+            return RunEnd::Quit;
+        }
     }
     return RunEnd::EndOfScript;
 }
@@ -201,13 +206,16 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
             input.TouchUp(0, p);
             break;
         case ActionKind::MouseDown:
-            input.MouseDown(p);
+            mouse_.Down(input, p);
             break;
         case ActionKind::MouseMove:
-            input.MouseMove(p);
+            mouse_.Move(input, p);
             break;
         case ActionKind::MouseUp:
-            input.MouseUp(p);
+            mouse_.Up(input, p);
+            break;
+        case ActionKind::Back:
+            session_.app().Back();
             break;
         case ActionKind::Pause:
             session_.scene().BroadcastApplicationPause(true);

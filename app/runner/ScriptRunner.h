@@ -10,6 +10,7 @@
 
 #include "app/runner/GameSession.h"
 #include "engine/core/Math.h"
+#include "engine/platform/MouseAsTouch.h"
 
 namespace engine {
 class OffscreenRenderer;
@@ -32,6 +33,7 @@ enum class ActionKind {
     Hint,
     Dump,
     Screenshot,
+    Back,
     Quit,
 };
 
@@ -87,6 +89,7 @@ private:
     std::ostream& out_;
     std::ostream& notes_;
     std::unique_ptr<engine::OffscreenRenderer> shots_;  // made on the first screenshot
+    engine::MouseAsTouch mouse_;                        // the window's mouse: touch 0 as well
 };
 
 }  // namespace runner

@@ -1,6 +1,7 @@
 // GameScaler: screen-derived sizes.
 #include "game/puzzle/GameScaler.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
@@ -24,7 +25,10 @@ float GameScaler::GetAspectRatio() {
 }
 
 float GameScaler::OrthographicSizeFor(int width, int height) {
-    float a = static_cast<float>(height) / static_cast<float>(width);
+    // A screen wider than a 3:4 tablet (a desktop window, a landscape monitor) sees as much
+    // height as that tablet, so the whole portrait game stays in view with room at the sides.
+    const float a = std::max(static_cast<float>(height) / static_cast<float>(width),
+                             WIDEST_PORTRAIT_ASPECT_RATIO);
     return a > TABLET_ASPECT_RATIO ? a * HALF_WIDTH : a * TABLET_HALF_WIDTH;
 }
 

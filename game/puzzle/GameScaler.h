@@ -8,6 +8,8 @@ public:
     static constexpr float TABLET_ASPECT_RATIO = 1.4f;
     static constexpr float HALF_WIDTH = 5.35f;
     static constexpr float TABLET_HALF_WIDTH = 6.5f;
+    // Height / width of the widest screen the layout is made for (a 3:4 tablet).
+    static constexpr float WIDEST_PORTRAIT_ASPECT_RATIO = 4.0f / 3.0f;
     static constexpr float BLOCK_SIZE = 1.0f;
     static constexpr int BOARD_TILE_DISTANCE = 3;
     static constexpr int SCALED_BLOCK_TILE_DISTANCE = 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/HeadlessAudioSource.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/flow/GameManager.h"
@@ -27,15 +28,17 @@ public:
     // Builds the scene; the game controller's creation runs the start-up sequence.
     void Start() {
         scene = std::make_unique<engine::Scene>(&platform);
+        loop = std::make_unique<engine::FrameLoop>(*scene, clock);
         data->Build(*scene, &audio);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            scene->Tick(kFrameMicros);
-    }
+    // Frames run through the same loop as the window and the runner.
+    void Frames(int n) { loop->RunFrames(n); }
     void Millis(int ms) { Frames(ms * 1000 / static_cast<int>(kFrameMicros)); }
     // Ends the scene in order, as closing the game does.
-    void Stop() { scene.reset(); }
+    void Stop() {
+        loop.reset();
+        scene.reset();
+    }
 
     GameManager& game() { return *GameManager::Instance(); }
     BoardManager& board() { return *BoardManager::Instance(); }
@@ -45,6 +48,8 @@ public:
     engine::HeadlessAudioDevice audio;
     std::unique_ptr<scene::GameScene> data;
     std::unique_ptr<engine::Scene> scene;
+    engine::FixedStepClock clock{kFrameMicros};
+    std::unique_ptr<engine::FrameLoop> loop;
 };
 
 }  // namespace testsupport

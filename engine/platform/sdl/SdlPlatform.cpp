@@ -127,6 +127,10 @@ void SdlPlatform::RequestQuit() {
     SDL_PushEvent(&e);
 }
 
+void SdlPlatform::ReleaseThreadState() {
+    SDL_TLSCleanup();
+}
+
 void SdlPlatform::RefreshSize() {
     SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
     if (SDL_GetRendererOutputSize(sdl_, &drawableWidth_, &drawableHeight_) != 0) {
@@ -148,7 +152,7 @@ int SdlPlatform::FingerId(long long sdlFinger, bool take) {
     if (!take) return -1;
     // The lowest id in use by neither another finger nor the held mouse.
     for (int id = 0;; ++id) {
-        bool used = mouseHeld_ && id == 0;
+        bool used = mouse_.held() && id == 0;
         for (auto& [f, other] : fingers_)
             used = used || other == id;
         if (!used) return fingers_[sdlFinger] = id;
@@ -161,11 +165,7 @@ void SdlPlatform::Pause(Scene* scene, bool paused) {
     if (paused) {
         // Nothing stays held across the pause: what was pressed is let go where it was.
         InputState& in = Input();
-        if (mouseHeld_) {
-            in.TouchUp(0, mouseAt_);
-            in.MouseUp(mouseAt_);
-            mouseHeld_ = false;
-        }
+        mouse_.Up(in, mouseAt_);
         for (auto& [finger, id] : fingers_)
             in.TouchUp(id, fingerAt_[finger]);
         fingers_.clear();
@@ -188,6 +188,11 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
         switch (e.type) {
             case SDL_QUIT:
                 result.quit = true;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE ||
+                                          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+                    result.back = true;
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -223,27 +228,18 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
                 mouseAt_ = FromWindowPoint(e.button.x, e.button.y);
-                if (!mouseHeld_) {
-                    mouseHeld_ = true;
-                    in.TouchDown(0, mouseAt_);
-                    in.MouseDown(mouseAt_);
-                }
+                mouse_.Down(in, mouseAt_);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 mouseAt_ = FromWindowPoint(e.motion.x, e.motion.y);
-                in.MouseMove(mouseAt_);
-                if (mouseHeld_) in.TouchMove(0, mouseAt_);
+                mouse_.Move(in, mouseAt_);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
                 mouseAt_ = FromWindowPoint(e.button.x, e.button.y);
-                if (mouseHeld_) {
-                    mouseHeld_ = false;
-                    in.TouchUp(0, mouseAt_);
-                    in.MouseUp(mouseAt_);
-                }
+                mouse_.Up(in, mouseAt_);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

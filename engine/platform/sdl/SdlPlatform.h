@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/MouseAsTouch.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlRenderer.h"
 
@@ -30,6 +31,7 @@ struct SdlWindowOptions {
 // What a round of events asked for.
 struct PumpResult {
     bool quit = false;    // window closed, SIGINT or SIGTERM
+    bool back = false;    // Escape, or the Android back key
     bool redraw = false;  // the window's contents were lost or its size changed
 };
 
@@ -79,6 +81,9 @@ public:
 
     // Posts a quit request, as closing the window does (any thread).
     static void RequestQuit();
+    // Frees what SDL keeps for the calling thread (its error text): call before a thread that
+    // used SDL and was not made by SDL ends.
+    static void ReleaseThreadState();
 
 private:
     void RefreshSize();
@@ -97,7 +102,7 @@ private:
     bool vsync_ = false;
     bool paused_ = false;
     bool sizeStale_ = false;
-    bool mouseHeld_ = false;
+    MouseAsTouch mouse_;
     Vector2 mouseAt_;
     std::map<long long, int> fingers_;  // SDL finger -> touch id
     std::map<long long, Vector2> fingerAt_;

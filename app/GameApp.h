@@ -1,0 +1,68 @@
+// The portable game: the scene built from the assets, its clock and its frame loop. Each front
+// end (the desktop window, the headless runner, later Android and the web) hands in its platform
+// backends and drives the game through this, frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "scene/GameScene.h"
+
+namespace app {
+
+class GameApp {
+public:
+    // Reads the assets (throws scene::AssetError naming the file); builds nothing yet. The
+    // platform and the audio device (may be null: silent) must outlive the app.
+    GameApp(engine::Platform& platform, engine::AudioDevice* audio,
+            std::unique_ptr<engine::Clock> clock, const std::string& assetsDir);
+    // Ends the game if it has not ended yet.
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Builds the scene, which runs the game's start-up in its fixed order. May run on another
+    // thread than the frames, as long as nothing else touches the app meanwhile. Returns whether
+    // the start-up ran to the end (the log says why not).
+    bool Start();
+    // Puts the current level (the first one not yet won) on the board, as the level screen will
+    // once it exists.
+    void StartCurrentLevel();
+
+    // One frame of the game with the clock's elapsed time.
+    void Frame() { loop_->RunFrame(); }
+    engine::FrameLoop& loop() { return *loop_; }
+
+    // The window follows the screen: call when its size in pixels changed.
+    void ScreenResized(int width, int height);
+
+    // The "back" action (Escape, the Android back key). With no screen to go back to yet, it asks
+    // the front end to close the game.
+    void Back() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Ends the game in order, as closing it does: the scene goes, which writes the saved data.
+    void End();
+    bool running() const { return scene_ != nullptr; }
+
+    engine::Scene& scene() { return *scene_; }
+    const scene::GameScene& data() const { return *data_; }
+    engine::Platform& platform() { return platform_; }
+
+private:
+    engine::Platform& platform_;
+    engine::AudioDevice* audio_;
+    std::unique_ptr<engine::Clock> clock_;
+    std::unique_ptr<scene::GameScene> data_;
+    std::unique_ptr<engine::Scene> scene_;
+    std::unique_ptr<engine::FrameLoop> loop_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace app
