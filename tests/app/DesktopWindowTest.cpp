@@ -2,9 +2,13 @@
 // saved data is written; and its command line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <SDL.h>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +61,84 @@ TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
     ASSERT_FALSE(saved.is_discarded());
     EXPECT_FALSE(saved["strings"].empty()) << saved.dump();
     fs::remove_all(data);
+}
+
+// Escape is the back action, which closes the game (in order) until there are screens; with
+// --frames the loop ends after that many frames even when nothing on screen changes.
+TEST(DesktopWindowTest, EscapeAndAFrameCountOnAStillScreenEndTheGameInOrder) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-end-" + std::to_string(getpid()));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "--frames 60");
+        fs::remove_all(data);
+        const testsupport::ChildOutcome child = testsupport::RunInChild(
+            [&]() -> std::string {
+                setenv("DISPLAY", x.display().c_str(), 1);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                desktop::DesktopOptions o;
+                o.width = 270;
+                o.height = 480;
+                o.assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR;
+                o.dataDir = data;
+                o.frames = escape ? 0 : 60;
+                desktop::DesktopApp app(o);
+                if (escape) {
+                    app.onPresented = [](int n) {
+                        if (n != 3) return;
+                        SDL_Event e{};
+                        e.type = SDL_KEYDOWN;
+                        e.key.keysym.sym = SDLK_ESCAPE;
+                        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                        SDL_PushEvent(&e);
+                    };
+                }
+                const int status = app.Run();
+                std::ostringstream r;
+                if (status != 0) r << "Run returned " << status << "\n";
+                // The opening sequence settles long before 60 frames: the still screen after it
+                // is not drawn again, yet its frames count.
+                if (!escape && app.presentedFrames() >= 60)
+                    r << "presented " << app.presentedFrames() << " of 60 frames\n";
+                return r.str();
+            },
+            60);
+        ASSERT_TRUE(child.finished) << "the window loop did not end";
+        EXPECT_EQ(child.report, "");
+        EXPECT_EQ(child.status, 0);
+        EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    }
+    fs::remove_all(data);
+}
+
+// The program itself, as ./play starts it, under the test build's sanitizers: it opens the
+// window, presents frames and exits 0. Leaks inside the system's libraries (D-Bus, X11) are
+// suppressed by tests/lsan.supp; our own code is never listed there.
+TEST(DesktopWindowTest, TheProgramRunsAFewFramesAndExitsCleanly) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-run-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    const std::string cmd =
+        "DISPLAY=" + x.display() +
+        " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" + PLUGBOARD_LSAN_SUPPRESSIONS + " '" +
+        PLUGBOARD_BINARY + "' --window 270x480 --frames 30 --assets '" +
+        PLUGBOARD_FIXTURE_ASSETS_DIR + "' --data-dir '" + data.string() + "' >/dev/null 2>'" +
+        data.string() + ".err'";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream err(data.string() + ".err");
+    std::stringstream why;
+    why << err.rdbuf();
+    ASSERT_TRUE(WIFEXITED(raw)) << why.str();
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << why.str();
+    EXPECT_EQ(why.str().find("LeakSanitizer"), std::string::npos) << why.str();
+    EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    fs::remove_all(data);
+    fs::remove(data.string() + ".err");
 }
 
 TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {

@@ -122,6 +122,58 @@ TEST_F(DumpStateTest, AScriptPlaysLevel0ToTheWin) {
     EXPECT_EQ(dumps[2]["events"], json::array());
 }
 
+// The mouse acts as one finger, as in the window, and also moves the mouse source.
+TEST_F(DumpStateTest, AScriptOfMouseActionsWinsLevel0) {
+    const json start = PlayOneDump(kOpenLevel0);
+    const json won = PlayOneDump(DragToSolution(start, 0, "mouse") +
+                                 DragToSolution(start, 1, "mouse") + "wait 1000\ndump\n");
+    EXPECT_EQ(won["inputBlocks"], json::parse("[0, 1]"));
+    EXPECT_EQ(won["events"], json::array({"GAMEWIN"}));
+    EXPECT_EQ(won["progress"]["unlocked"], json::array({0}));
+    const engine::Vector3 mouse = session->platform().Input().mousePosition();
+    const nlohmann::json& last = start["solution"]["answerPosition"][1];
+    auto [lx, ly] = ScriptPixelsOf(start, last[0], last[1]);
+    EXPECT_NEAR(mouse.x, lx, 0.01);
+    EXPECT_NEAR(session->platform().ScreenHeight() - mouse.y, ly, 0.01);
+}
+
+// Any window shape shows the whole portrait game: the board and every tray piece lie inside the
+// screen, and after the screen changes shape a drag still lands the piece it began on.
+TEST_F(DumpStateTest, EveryScreenShapeShowsTheBoardAndTheTrayAndInputFollowsAResize) {
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape s : {Shape{1080, 1920}, Shape{1536, 2048}, Shape{1920, 1080},
+                          Shape{1000, 1000}, Shape{3000, 600}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        runner::SessionOptions o = FixtureOptions();
+        o.width = s.w;
+        o.height = s.h;
+        Open(o);
+        const json start = PlayOneDump(kOpenLevel0);
+        for (const auto& [cx, cy] :
+             {ScriptPixelsOf(start, -3.5f, -3.5f), ScriptPixelsOf(start, 3.5f, 3.5f)}) {
+            EXPECT_GE(cx, 0);
+            EXPECT_LE(cx, s.w);
+            EXPECT_GE(cy, 0);
+            EXPECT_LE(cy, s.h);
+        }
+        for (const json& piece : start["pieces"]) {
+            EXPECT_GE(piece["screen"][0].get<float>(), 0);
+            EXPECT_LE(piece["screen"][0].get<float>(), s.w);
+            EXPECT_GE(piece["screen"][1].get<float>(), 0);
+            EXPECT_LE(piece["screen"][1].get<float>(), s.h);
+        }
+    }
+    // From the last (very wide) shape to a phone: the view follows and the drag lands.
+    session->platform().SetScreenSize(1080, 1920);
+    session->app().ScreenResized(1080, 1920);
+    const json resized = PlayOneDump("frames 1\ndump\n");
+    const json placed = PlayOneDump(DragToSolution(resized, 0) + "dump\n");
+    EXPECT_EQ(placed["pieces"][0]["onBoard"], true);
+    EXPECT_EQ(placed["inputBlocks"], json::parse("[0]"));
+}
+
 TEST_F(DumpStateTest, ProgressKeptInADataDirIsThereForTheNextRun) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("plugboard-runner-data-" + std::to_string(::getpid()));

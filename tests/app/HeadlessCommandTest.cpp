@@ -66,6 +66,7 @@ TEST_F(HeadlessCommandTest, BadOptionsAndScriptsStopWithStatusTwoAndSayWhy) {
         {"--headless --step-ms 0", "", "--step-ms wants"},
         {"--headless --script", "", "--script needs a value"},
         {"--headless --script /nonexistent/play.txt", "", "\"/nonexistent/play.txt\""},
+        {"--headless --script /tmp", "", "\"/tmp\": it is a folder"},
         {"--headless " + fixture, "dump\n\n# then\nfly 1 2\ndump\n",
          "standard input, line 4: unknown action \"fly\": fly 1 2"},
         {"--headless " + fixture, "start-level 7\n", "line 1: level index 7 cannot be built"},

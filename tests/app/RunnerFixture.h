@@ -61,19 +61,22 @@ protected:
     }
 
     // Presses on the piece's centre as the dump shows it, drags in four steps so that the
-    // centre ends over the piece's solution place, lets go and lets the snap settle.
-    static std::string DragToSolution(const nlohmann::json& dump, int piece) {
+    // centre ends over the piece's solution place, lets go and lets the snap settle. `source`
+    // is "touch" or "mouse".
+    static std::string DragToSolution(const nlohmann::json& dump, int piece,
+                                      const std::string& source = "touch") {
         const float fx = dump["pieces"][piece]["screen"][0];
         const float fy = dump["pieces"][piece]["screen"][1];
         const nlohmann::json& at = dump["solution"]["answerPosition"][piece];
         auto [tx, ty] = ScriptPixelsOf(dump, at[0], at[1]);
         std::ostringstream s;
-        s << "touch-down " << fx << ' ' << fy << "\nframes 1\n";
+        s << source << "-down " << fx << ' ' << fy << "\nframes 1\n";
         for (int i = 1; i <= 4; ++i) {
             const float t = static_cast<float>(i) / 4;
-            s << "touch-move " << fx + (tx - fx) * t << ' ' << fy + (ty - fy) * t << "\nframes 1\n";
+            s << source << "-move " << fx + (tx - fx) * t << ' ' << fy + (ty - fy) * t
+              << "\nframes 1\n";
         }
-        s << "touch-up " << tx << ' ' << ty << "\nframes 1\nwait 300\n";
+        s << source << "-up " << tx << ' ' << ty << "\nframes 1\nwait 300\n";
         return s.str();
     }
 

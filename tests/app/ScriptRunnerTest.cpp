@@ -44,6 +44,7 @@ TEST(ScriptParseTest, ReadsEveryActionAndSkipsBlankAndCommentLines) {
         {"hint", Action{ActionKind::Hint, 0, {}, {}}},
         {"dump  ", Action{ActionKind::Dump, 0, {}, {}}},
         {"quit", Action{ActionKind::Quit, 0, {}, {}}},
+        {"back", Action{ActionKind::Back, 0, {}, {}}},
         {"screenshot shots/level 0.png ",
          Action{ActionKind::Screenshot, 0, {}, "shots/level 0.png"}},
         {"", std::nullopt},
@@ -182,6 +183,16 @@ TEST_F(ScriptRunnerTest, QuitEndsTheSessionAndNothingAfterItIsRead) {
     EXPECT_EQ(GameManager::Instance(), nullptr);
     std::istringstream more("dump\n");
     EXPECT_EQ(script.Run(more), runner::RunEnd::Quit);
+    EXPECT_EQ(out.str(), "");
+}
+
+// Until there are screens to go back through, back closes the game as quit does.
+TEST_F(ScriptRunnerTest, BackEndsTheSessionWhileThereIsNoScreenToGoBackTo) {
+    std::istringstream in("frames 1\nback\ndump\n");
+    std::ostringstream out;
+    runner::ScriptRunner script(*session, out, notes);
+    EXPECT_EQ(script.Run(in), runner::RunEnd::Quit);
+    EXPECT_TRUE(session->ended());
     EXPECT_EQ(out.str(), "");
 }
 

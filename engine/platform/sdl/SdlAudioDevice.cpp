@@ -208,7 +208,9 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent)
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 2048;  // about 46 ms: fewer wake-ups, still prompt for a tap
+    // About 23 ms: prompt for a tap, and closing the device (SDL lets two buffers drain) stays
+    // well inside the 200 ms a closed window may take.
+    want.samples = 1024;
     want.callback = &SdlAudioDevice::Mix;
     want.userdata = this;
     output_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
