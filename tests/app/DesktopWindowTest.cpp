@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <SDL.h>
@@ -20,15 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
-    testsupport::XvfbServer x;
-    if (!x.installed()) GTEST_SKIP() << x.why();
-    ASSERT_TRUE(x.available()) << x.why();
-    const fs::path data =
-        fs::temp_directory_path() / ("plugboard-window-" + std::to_string(getpid()));
-    fs::remove_all(data);
-
-    const testsupport::ChildOutcome child = testsupport::RunInChild(
+// Runs the window game on the fixture levels in a child process on the private X server.
+// `setup` adjusts the app before it runs; `check` says what went wrong after (empty: all well).
+testsupport::ChildOutcome RunWindowGame(
+    const testsupport::XvfbServer& x, const fs::path& data, int frames,
+    const std::function<void(desktop::DesktopApp&)>& setup,
+    const std::function<std::string(const desktop::DesktopApp&)>& check) {
+    return testsupport::RunInChild(
         [&]() -> std::string {
             setenv("DISPLAY", x.display().c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -37,18 +36,38 @@ TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
             o.height = 480;
             o.assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR;
             o.dataDir = data;
+            o.frames = frames;
             desktop::DesktopApp app(o);
+            setup(app);
+            const int status = app.Run();
+            std::string report = check(app);
+            if (status != 0) report += "Run returned " + std::to_string(status) + "\n";
+            return report;
+        },
+        60);
+}
+
+TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-" + std::to_string(getpid()));
+    fs::remove_all(data);
+
+    const testsupport::ChildOutcome child = RunWindowGame(
+        x, data, 0,
+        [](desktop::DesktopApp& app) {
             // The opening sequence moves the tray in: frames keep changing for a while.
             app.onPresented = [](int n) {
                 if (n == 5) engine::SdlPlatform::RequestQuit();
             };
-            const int status = app.Run();
-            std::ostringstream r;
-            if (status != 0) r << "Run returned " << status << "\n";
-            if (app.presentedFrames() < 5) r << "presented " << app.presentedFrames() << "\n";
-            return r.str();
         },
-        60);
+        [](const desktop::DesktopApp& app) -> std::string {
+            if (app.presentedFrames() < 5)
+                return "presented " + std::to_string(app.presentedFrames()) + "\n";
+            return "";
+        });
     ASSERT_TRUE(child.finished) << "the window loop did not end";
     EXPECT_EQ(child.report, "");
     EXPECT_EQ(child.status, 0);
@@ -74,37 +93,26 @@ TEST(DesktopWindowTest, EscapeAndAFrameCountOnAStillScreenEndTheGameInOrder) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "--frames 60");
         fs::remove_all(data);
-        const testsupport::ChildOutcome child = testsupport::RunInChild(
-            [&]() -> std::string {
-                setenv("DISPLAY", x.display().c_str(), 1);
-                setenv("SDL_AUDIODRIVER", "dummy", 1);
-                desktop::DesktopOptions o;
-                o.width = 270;
-                o.height = 480;
-                o.assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR;
-                o.dataDir = data;
-                o.frames = escape ? 0 : 60;
-                desktop::DesktopApp app(o);
-                if (escape) {
-                    app.onPresented = [](int n) {
-                        if (n != 3) return;
-                        SDL_Event e{};
-                        e.type = SDL_KEYDOWN;
-                        e.key.keysym.sym = SDLK_ESCAPE;
-                        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                        SDL_PushEvent(&e);
-                    };
-                }
-                const int status = app.Run();
-                std::ostringstream r;
-                if (status != 0) r << "Run returned " << status << "\n";
+        const testsupport::ChildOutcome child = RunWindowGame(
+            x, data, escape ? 0 : 60,
+            [&](desktop::DesktopApp& app) {
+                if (!escape) return;
+                app.onPresented = [](int n) {
+                    if (n != 3) return;
+                    SDL_Event e{};
+                    e.type = SDL_KEYDOWN;
+                    e.key.keysym.sym = SDLK_ESCAPE;
+                    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                    SDL_PushEvent(&e);
+                };
+            },
+            [&](const desktop::DesktopApp& app) -> std::string {
                 // The opening sequence settles long before 60 frames: the still screen after it
                 // is not drawn again, yet its frames count.
                 if (!escape && app.presentedFrames() >= 60)
-                    r << "presented " << app.presentedFrames() << " of 60 frames\n";
-                return r.str();
-            },
-            60);
+                    return "presented " + std::to_string(app.presentedFrames()) + " of 60\n";
+                return "";
+            });
         ASSERT_TRUE(child.finished) << "the window loop did not end";
         EXPECT_EQ(child.report, "");
         EXPECT_EQ(child.status, 0);
