@@ -83,40 +83,109 @@ Uint16 Le16(const Uint8* p) {
     return static_cast<Uint16>(p[0] | (p[1] << 8));
 }
 
-// Opens a WAV whose samples can be mixed as they are read: 16-bit PCM, one or two channels, at
-// the output rate. Anything else gives nullptr (and is loaded whole instead).
-std::unique_ptr<FileStream> OpenStream(const std::string& path) {
-    auto s = std::make_unique<FileStream>();
-    s->file = SDL_RWFromFile(path.c_str(), "rb");
-    if (s->file == nullptr) return nullptr;
+// What a WAV file's header says, checked against the file itself.
+struct WavLayout {
+    Uint16 tag = 0, channels = 0, bits = 0, blockAlign = 0;
+    Uint32 rate = 0;
+    Sint64 dataStart = 0, dataBytes = 0;
+};
+
+// Reads the header chunks of `file` (positioned at its start) and checks that the sound data it
+// announces is all there and holds at least one whole sample frame. Empty `why`: usable.
+WavLayout ReadWavLayout(SDL_RWops* file, std::string& why) {
+    WavLayout w;
+    const Sint64 size = SDL_RWsize(file);
     Uint8 head[12];
-    if (SDL_RWread(s->file, head, 1, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return nullptr;
+    if (size < 12 || SDL_RWread(file, head, 1, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        why = "not a RIFF WAVE file";
+        return w;
+    }
     bool format = false;
+    Sint64 at = 12;
     while (true) {
         Uint8 chunk[8];
-        if (SDL_RWread(s->file, chunk, 1, 8) != 8) return nullptr;
-        const Uint32 size = Le32(chunk + 4);
+        if (at + 8 > size || SDL_RWseek(file, at, RW_SEEK_SET) < 0 ||
+            SDL_RWread(file, chunk, 1, 8) != 8) {
+            why = format ? "truncated: it ends before its sound data"
+                         : "truncated: it ends before its format";
+            return w;
+        }
+        const Sint64 chunkBytes = Le32(chunk + 4);
+        const Sint64 body = at + 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             Uint8 fmt[16];
-            if (size < 16 || SDL_RWread(s->file, fmt, 1, 16) != 16) return nullptr;
-            const Uint16 tag = Le16(fmt), channels = Le16(fmt + 2), bits = Le16(fmt + 14);
-            if (tag != 1 || bits != 16 || channels < 1 || channels > 2 ||
-                Le32(fmt + 4) != static_cast<Uint32>(SdlAudioDevice::kRate))
-                return nullptr;
-            s->channels = channels;
+            if (chunkBytes < 16 || body + 16 > size || SDL_RWread(file, fmt, 1, 16) != 16) {
+                why = "malformed: its format chunk is too short";
+                return w;
+            }
+            w.tag = Le16(fmt);
+            w.channels = Le16(fmt + 2);
+            w.rate = Le32(fmt + 4);
+            w.blockAlign = Le16(fmt + 12);
+            w.bits = Le16(fmt + 14);
+            if (w.channels == 0 || w.rate == 0 || w.blockAlign == 0) {
+                why = "malformed: its format gives no channels, rate or sample size";
+                return w;
+            }
             format = true;
-            SDL_RWseek(s->file, size - 16 + (size & 1), RW_SEEK_CUR);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!format) return nullptr;
-            s->dataStart = SDL_RWtell(s->file);
-            s->dataBytes = size;
-            return s;
-        } else {
-            SDL_RWseek(s->file, size + (size & 1), RW_SEEK_CUR);
+            if (!format) {
+                why = "malformed: its sound data comes before its format";
+                return w;
+            }
+            if (body + chunkBytes > size) {
+                why = "truncated: its header announces " + std::to_string(chunkBytes) +
+                      " bytes of sound, the file holds " + std::to_string(size - body);
+                return w;
+            }
+            if (chunkBytes < w.blockAlign) {
+                why =
+                    "it holds no whole sample (" + std::to_string(chunkBytes) + " bytes of sound)";
+                return w;
+            }
+            w.dataStart = body;
+            w.dataBytes = chunkBytes;
+            return w;
         }
+        at = body + chunkBytes + (chunkBytes & 1);
     }
+}
+
+// Checks the WAV at `path`; empty: usable.
+std::string CheckWav(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) return SDL_GetError();
+    std::string why;
+    ReadWavLayout(file, why);
+    SDL_RWclose(file);
+    return why;
+}
+
+// Opens a WAV whose samples can be mixed as they are read: 16-bit PCM, one or two channels, at
+// the output rate. A file that is not usable at all sets `why`; a usable one of another format
+// gives nullptr with `why` empty (it is loaded whole instead).
+std::unique_ptr<FileStream> OpenStream(const std::string& path, std::string& why) {
+    auto s = std::make_unique<FileStream>();
+    s->file = SDL_RWFromFile(path.c_str(), "rb");
+    if (s->file == nullptr) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    const WavLayout w = ReadWavLayout(s->file, why);
+    if (!why.empty()) return nullptr;
+    if (w.tag != 1 || w.bits != 16 || w.channels > 2 || w.blockAlign != 2 * w.channels ||
+        w.rate != static_cast<Uint32>(SdlAudioDevice::kRate))
+        return nullptr;
+    if (SDL_RWseek(s->file, w.dataStart, RW_SEEK_SET) < 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    s->channels = w.channels;
+    s->dataStart = w.dataStart;
+    // A trailing odd byte is no sample: the stream ends at the last whole frame.
+    s->dataBytes = w.dataBytes - w.dataBytes % w.blockAlign;
+    return s;
 }
 
 class SdlAudioSource : public AudioSource {
@@ -284,6 +353,11 @@ std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
     std::shared_ptr<const Clip>& slot = clips_[clip];
     const std::string path = soundsDir_ + "/" + clip;
+    // SDL's reader takes a WAV cut short for a shorter sound; we refuse it, as the stream does.
+    if (const std::string why = CheckWav(path); !why.empty()) {
+        Warn(clip, why);
+        return nullptr;
+    }
     SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
@@ -312,14 +386,29 @@ std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::
         return nullptr;
     }
     const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(bytes);
-    loaded->samples.resize(static_cast<std::size_t>(outBytes) / 2);
+    // Whole frames only: a voice never reads past its last one.
+    const std::size_t frameCount =
+        static_cast<std::size_t>(outBytes) / 2 / static_cast<std::size_t>(channels);
+    if (frameCount == 0) {
+        Warn(clip, "it holds no whole sample");
+        return nullptr;
+    }
+    loaded->samples.resize(frameCount * static_cast<std::size_t>(channels));
     std::memcpy(loaded->samples.data(), work.data(), loaded->samples.size() * 2);
     slot = loaded;
     return slot;
 }
 
 bool SdlAudioDevice::StartStream(Voice& voice, const std::string& clip) {
-    std::unique_ptr<FileStream> s = OpenStream(soundsDir_ + "/" + clip);
+    if (auto it = clips_.find(clip); it != clips_.end() && it->second == nullptr) return false;
+    std::string why;
+    std::unique_ptr<FileStream> s = OpenStream(soundsDir_ + "/" + clip, why);
+    if (!why.empty()) {
+        // Refused for good: LoadClip answers nullptr from now on.
+        Warn(clip, why);
+        clips_[clip] = nullptr;
+        return false;
+    }
     if (s == nullptr) return false;
     Lock();
     voice.stream = std::move(s);
@@ -368,6 +457,12 @@ void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
                 v.buffer.resize(n * static_cast<std::size_t>(s.channels));
                 const std::size_t got =
                     SDL_RWread(s.file, v.buffer.data(), static_cast<std::size_t>(frameBytes), n);
+                if (got == 0) {
+                    // The file gave nothing (cut or changed since it was opened): going round
+                    // again would only read nothing again, with the device held.
+                    v.playing = false;
+                    continue;
+                }
                 AddInto(d.mix_.data() + done * 2, v.buffer.data(), got, s.channels, v.gain);
                 done += got;
                 // A file shorter than its header says ends where it ends.

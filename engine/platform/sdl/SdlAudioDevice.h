@@ -17,7 +17,9 @@ namespace engine {
 // and kept; long ones (the music) are read from their file as they play, so their seconds of
 // sound are never held in memory. Opening no device (none present, or `silent` asked for) makes
 // every source a silent one that keeps game time, with one warning line in the first case; it
-// never fails. A clip that cannot be loaded is warned about once and its sources stay silent.
+// never fails. A clip that cannot be loaded (missing, malformed, cut shorter than its header
+// says, or without one whole sample) is warned about once, naming its file, and its sources stay
+// silent while the game plays on.
 //
 // Our own mixer rather than SDL_mixer: that library's codec dependencies alone cost more memory
 // and start-up time than the whole game may spend, and the game ships plain WAV.
@@ -45,7 +47,7 @@ public:
     // For the sources. The clip loaded whole (nullptr: cannot be, warned once).
     std::shared_ptr<const Clip> LoadClip(const std::string& clip);
     // A voice reading `clip` from its file; false (nothing changed) if the file is not 16-bit
-    // PCM at the output rate.
+    // PCM at the output rate, or is refused (then LoadClip refuses it too).
     bool StartStream(Voice& voice, const std::string& clip);
     Voice& AddVoice();
     void RemoveVoice(Voice& voice);

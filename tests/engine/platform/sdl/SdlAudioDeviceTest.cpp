@@ -175,6 +175,98 @@ TEST_F(SdlAudioDeviceTest, TheMixScalesByVolumeIntoBothChannelsAndMutedIsSilence
     EXPECT_NEAR(loudest, 400, 2);  // the clip's 800 at half volume; the muted loop adds nothing
 }
 
+// Damaged WAVs, each refused when it is first played, whether it would be read as it plays
+// (long) or loaded whole (short): one warning naming the file, a source that stays silent, and a
+// device that goes on playing good clips. A header cut from its data once spun the mixer for good.
+TEST_F(SdlAudioDeviceTest, DamagedClipsAreRefusedWithTheirFileNamedAndTheGamePlaysOn) {
+    const fs::path sounds = dir / "sounds";
+    WriteWav(sounds / "cut.wav", 1.0);
+    fs::resize_file(sounds / "cut.wav", 44);  // the header alone, still announcing 1 s
+    WriteWav(sounds / "half.wav", 0.5);
+    fs::resize_file(sounds / "half.wav", 44 + 1000);
+    WriteWav(sounds / "odd.wav", 0);  // one byte of sound: no whole 16-bit sample
+    {
+        std::fstream f(sounds / "odd.wav", std::ios::binary | std::ios::in | std::ios::out);
+        const std::uint32_t riff = 37, data = 1;
+        f.seekp(4);
+        f.write(reinterpret_cast<const char*>(&riff), 4);
+        f.seekp(40);
+        f.write(reinterpret_cast<const char*>(&data), 4);
+        f.seekp(44);
+        f.put('\x01');
+    }
+    WriteWav(sounds / "empty.wav", 0);  // a data chunk of 0 bytes
+    std::ofstream(sounds / "text.wav") << "not a sound at all, just some words";
+    WriteWav(sounds / "short-fmt.wav", 0.1);
+    {
+        std::fstream f(sounds / "short-fmt.wav", std::ios::binary | std::ios::in | std::ios::out);
+        const std::uint32_t fmtBytes = 8;
+        f.seekp(16);
+        f.write(reinterpret_cast<const char*>(&fmtBytes), 4);
+    }
+    WriteWav(sounds / "no-data.wav", 0.1);
+    fs::resize_file(sounds / "no-data.wav", 36);  // ends after its format
+
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut.wav", "truncated"},        {"half.wav", "truncated"},
+        {"odd.wav", "no whole sample"},  {"empty.wav", "no whole sample"},
+        {"text.wav", "not a RIFF WAVE"}, {"short-fmt.wav", "malformed"},
+        {"no-data.wav", "truncated"},
+    };
+    for (float length : {engine::SdlAudioDevice::kStreamSeconds, 0.5f}) {
+        engine::SdlAudioDevice device(dir.string());
+        ASSERT_FALSE(device.silent());
+        warnings.clear();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(length) + " s");
+            auto s = device.CreateSource();
+            s->SetClip({c.file, length});
+            s->SetLoop(true);
+            s->Play();
+            s->Play();  // refused once, warned once
+            EXPECT_EQ(device.streamingVoices(), 0);
+            EXPECT_TRUE(s->isPlaying());  // as far as the game's waits can tell
+            s->Stop();
+            EXPECT_FALSE(s->isPlaying());
+            ASSERT_FALSE(warnings.empty());
+            EXPECT_NE(warnings.back().find("sounds/" + std::string(c.file)), std::string::npos)
+                << warnings.back();
+            EXPECT_NE(warnings.back().find(c.why), std::string::npos) << warnings.back();
+        }
+        EXPECT_EQ(warnings.size(), std::size(cases));
+        auto good = device.CreateSource();
+        good->SetClip({"blip.wav", 0.05f});
+        good->Play();
+        EXPECT_TRUE(EndsWithin(*good, std::chrono::seconds(3)));
+        EXPECT_EQ(warnings.size(), std::size(cases));
+    }
+}
+
+// A file cut while the music reads it: the mixer stops that voice instead of reading nothing
+// round and round with the device held, so Stop and the rest of the game go on.
+TEST_F(SdlAudioDeviceTest, MusicCutWhilePlayingStopsItsVoice) {
+    WriteWav(dir / "sounds" / "long.wav", 3.0);
+    engine::SdlAudioDevice device(dir.string());
+    ASSERT_FALSE(device.silent());
+    auto music = device.CreateSource();
+    music->SetClip({"long.wav", engine::SdlAudioDevice::kStreamSeconds});
+    music->SetLoop(true);
+    music->Play();
+    ASSERT_EQ(device.streamingVoices(), 1);
+    fs::resize_file(dir / "sounds" / "long.wav", 44);
+    EXPECT_TRUE(EndsWithin(*music, std::chrono::seconds(10)));
+    EXPECT_EQ(device.streamingVoices(), 0);
+    music->Stop();
+    auto blip = device.CreateSource();
+    blip->SetClip({"blip.wav", 0.05f});
+    blip->Play();
+    EXPECT_TRUE(EndsWithin(*blip, std::chrono::seconds(3)));
+}
+
 TEST_F(SdlAudioDeviceTest, NoDeviceMeansASilentGameAndOneWarning) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     engine::SdlAudioDevice device(dir.string());
