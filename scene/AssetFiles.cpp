@@ -1,9 +1,12 @@
 // JSON readers for the asset files, with errors that name the file and the member.
 #include "scene/AssetFiles.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -39,13 +42,52 @@ public:
         if (it == obj.end()) Fail(std::string("has no \"") + name + "\"");
         return *it;
     }
-    int Int(const json& v, const char* name) const {
-        if (!v.is_number_integer()) Fail(std::string("\"") + name + "\" must be an integer");
-        return v.get<int>();
+    // An integer from lo to hi, its range checked before it is narrowed to an int.
+    int IntIn(const json& v, const char* name, int lo, int hi) const {
+        bool ok = false;
+        if (v.is_number_unsigned()) {
+            const std::uint64_t u = v.get<std::uint64_t>();
+            ok = hi >= 0 && u <= static_cast<std::uint64_t>(hi) &&
+                 (lo <= 0 || u >= static_cast<std::uint64_t>(lo));
+        } else if (v.is_number_integer()) {
+            const std::int64_t i = v.get<std::int64_t>();
+            ok = i >= lo && i <= hi;
+        }
+        if (!ok) {
+            Fail(std::string("\"") + name + "\" must be an integer from " + std::to_string(lo) +
+                 " to " + std::to_string(hi) + ", not " + v.dump());
+        }
+        return static_cast<int>(v.get<std::int64_t>());
     }
+    int Int(const json& v, const char* name) const {
+        return IntIn(v, name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+    // A whole number from lo to hi, written as an integer or as a number with no fraction.
+    int WholeIn(const json& v, const char* name, int lo, int hi) const {
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || d != std::floor(d) || d < lo || d > hi) {
+                Fail(std::string("\"") + name + "\" must be a whole number from " +
+                     std::to_string(lo) + " to " + std::to_string(hi) + ", not " + v.dump());
+            }
+            return static_cast<int>(d);
+        }
+        return IntIn(v, name, lo, hi);
+    }
+    engine::Vector2Int WholePair(const json& v, const char* name, int lo, int hi) const {
+        if (!v.is_array() || v.size() != 2) {
+            Fail(std::string("\"") + name + "\" must be a pair of whole numbers");
+        }
+        return {WholeIn(v[0], name, lo, hi), WholeIn(v[1], name, lo, hi)};
+    }
+    // Any number a float can hold, checked before it is narrowed.
     float Float(const json& v, const char* name) const {
         if (!v.is_number()) Fail(std::string("\"") + name + "\" must be a number");
-        return v.get<float>();
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) {
+            Fail(std::string("\"") + name + "\" is out of range: " + v.dump());
+        }
+        return static_cast<float>(d);
     }
     std::string String(const json& v, const char* name) const {
         if (!v.is_string()) Fail(std::string("\"") + name + "\" must be a string");
@@ -59,7 +101,7 @@ public:
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
             Fail(std::string("\"") + name + "\" must be a pair of numbers");
         }
-        return {v[0].get<float>(), v[1].get<float>()};
+        return {Float(v[0], name), Float(v[1], name)};
     }
     const json& Array(const json& v, const char* name) const {
         if (!v.is_array()) Fail(std::string("\"") + name + "\" must be an array");
@@ -85,13 +127,9 @@ std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) 
         const json& p = list[i];
         PieceTemplateData d;
         d.name = r.String(r.Member(p, "name"), "name");
-        engine::Vector2 size = r.Pair(r.Member(p, "size"), "size");
-        d.columns = static_cast<int>(size.x);
-        d.rows = static_cast<int>(size.y);
-        if (d.columns < 1 || d.rows < 1 || d.columns > 7 || d.rows > 7 ||
-            static_cast<float>(d.columns) != size.x || static_cast<float>(d.rows) != size.y) {
-            r.Fail("\"size\" must be whole numbers of cells from 1 to 7");
-        }
+        const engine::Vector2Int size = r.WholePair(r.Member(p, "size"), "size", 1, 7);
+        d.columns = size.x;
+        d.rows = size.y;
         d.sprite = r.String(r.Member(p, "sprite"), "sprite");
         d.plug = r.Pair(r.Member(p, "plug"), "plug");
         if (auto it = p.find("hidden"); it != p.end()) {
@@ -124,23 +162,18 @@ LevelTemplateData LoadLevelTemplate(const std::string& path) {
     json doc = ReadJson(path);
     Reader top(path, "");
     LevelTemplateData d;
+    d.file = path;
     d.id = top.Int(top.Member(doc, "id"), "id");
     const json& fixed = top.Array(top.Member(doc, "fixed"), "fixed");
     for (std::size_t i = 0; i < fixed.size(); ++i) {
         Reader r = top.At("fixed cell " + std::to_string(i));
         const json& f = fixed[i];
         FixedCellData c;
-        engine::Vector2 sq = r.Pair(r.Member(f, "square"), "square");
-        c.square = {static_cast<int>(sq.x), static_cast<int>(sq.y)};
-        if (c.square.x < 0 || c.square.y < 0 || c.square.x > 6 || c.square.y > 6) {
-            r.Fail("\"square\" lies outside the 7 x 7 board");
-        }
-        c.blockType = r.Int(r.Member(f, "type"), "type");
-        c.plugType = r.Int(r.Member(f, "kind"), "kind");
-        c.dir = r.Int(r.Member(f, "dir"), "dir");
-        if (c.blockType < 0 || c.blockType > 3) r.Fail("\"type\" must be 0 to 3");
-        if (c.plugType < 0 || c.plugType > 3) r.Fail("\"kind\" must be 0 to 3");
-        if (c.dir < 0 || c.dir > 3) r.Fail("\"dir\" must be 0 to 3");
+        // Squares of the 7 x 7 board, whole.
+        c.square = r.WholePair(r.Member(f, "square"), "square", 0, 6);
+        c.blockType = r.IntIn(r.Member(f, "type"), "type", 0, 3);
+        c.plugType = r.IntIn(r.Member(f, "kind"), "kind", 0, 3);
+        c.dir = r.IntIn(r.Member(f, "dir"), "dir", 0, 3);
         d.fixed.push_back(c);
     }
     if (d.fixed.empty() || d.fixed[0].square.x != 0 || d.fixed[0].square.y != 0) {
@@ -184,6 +217,35 @@ std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) 
             throw AssetError(path + ": \"id\" is " + std::to_string(d.id) +
                              ", the file name says " + std::to_string(id));
         }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count) {
+    std::vector<LevelTemplateData> out;
+    for (int id = 1; id <= count; ++id) {
+        const std::string path = LevelTemplatePath(assetsDir, id);
+        LevelTemplateData d;
+        if (!std::filesystem::exists(path)) {
+            d.missing = true;
+            d.problem = "the file is missing";
+        } else {
+            try {
+                d = LoadLevelTemplate(path);
+                if (d.id != id) {
+                    d.problem = "\"id\" is " + std::to_string(d.id) + ", the file name says " +
+                                std::to_string(id);
+                }
+            } catch (const AssetError& e) {
+                d = LevelTemplateData{};
+                // The message begins with the file's name, which the report gives already.
+                const std::string what = e.what();
+                d.problem = what.starts_with(path + ": ") ? what.substr(path.size() + 2) : what;
+            }
+        }
+        d.id = id;
+        d.file = path;
         out.push_back(std::move(d));
     }
     return out;

@@ -33,6 +33,10 @@ struct FixedCellData {
 
 struct LevelTemplateData {
     int id = 0;
+    std::string file;  // where it was read from
+    // Set by ReadLevelTemplates only: no such file, or why the file cannot be used.
+    bool missing = false;
+    std::string problem;
     std::vector<FixedCellData> fixed;  // entry 0 on square (0, 0)
     std::vector<engine::Vector2> answerPosition;
     std::vector<float> answerDirection;
@@ -63,6 +67,10 @@ PaletteData LoadPalette(const std::string& assetsDir);
 std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir);
 // assets/levels/level_NNN.json for N = 1, 2, ... until the first missing file.
 std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir);
+// assets/levels/level_NNN.json for N = 1 to `count`, entry N - 1 for level N. A file that is
+// missing or cannot be used keeps its place, with `problem` saying why (and its data empty), so
+// a bad or missing level never shifts or cuts the ones after it.
+std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count);
 LevelTemplateData LoadLevelTemplate(const std::string& path);
 // assets/sounds/sounds.json
 std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir);

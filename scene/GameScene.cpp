@@ -112,7 +112,8 @@ engine::Template SparkTemplate(std::string name, float duration) {
 
 GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
     pieces_ = LoadPieceTemplates(assetsDir_);
-    levels_ = LoadLevelTemplates(assetsDir_);
+    // A bad level file is left out at start-up (the level set says why), not fatal here.
+    levels_ = ReadLevelTemplates(assetsDir_, LevelSet::kMaxLevels);
     sounds_ = LoadSoundRecords(assetsDir_);
     palette_ = LoadPalette(assetsDir_);
     MakeTemplates();
@@ -202,6 +203,10 @@ void GameScene::MakeTemplates() {
 
     for (const LevelTemplateData& level : levels_) {
         const LevelTemplateData d = level;
+        if (!d.problem.empty()) {
+            levelTemplates_.push_back(nullptr);  // keeps every later level at its index
+            continue;
+        }
         levelTemplates_.push_back(std::make_unique<engine::Template>(
             "Level_" + std::to_string(d.id), [d](Scene& s, Transform* parent) -> GameObject& {
                 GameObject& root = s.CreateGameObject("Level_" + std::to_string(d.id), parent);
@@ -337,7 +342,14 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         c.BlockColor = engine::Color::white();
     });
     managers.AddComponent<GameDataManager>();
-    managers.AddComponent<TableManager>();
+    managers.AddComponent<TableManager>([&](TableManager& t) {
+        for (const LevelTemplateData& l : levels_) {
+            t.levelFiles.push_back(
+                {l.file, l.missing, l.problem, l.answerPosition, l.answerDirection});
+        }
+        for (const PieceTemplateData& p : pieces_)
+            t.pieceShapes.push_back({p.name, p.columns, p.rows});
+    });
     managers.AddComponent<AudioManager>([&](AudioManager& a) {
         a.device = audio;
         for (const SoundRecordData& r : sounds_) {

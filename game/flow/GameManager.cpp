@@ -33,8 +33,16 @@ void GameManager::The_Game_Initialized() {
     GameConstManager::Instance()->Initialized();
     GameDataManager& data = *GameDataManager::Instance();
     data.Initialized();
-    TableManager::Instance()->Initialized();
-    now_Level_Index = max_Unlock_Index = data.GetNowLevelIndex();
+    TableManager& tables = *TableManager::Instance();
+    tables.Initialized();
+    // Past the last playable level (all of them won, say): the last one. A level that cannot
+    // be played is passed over for the next one that can.
+    const int start = tables.levelSet.PlayableFrom(data.GetNowLevelIndex());
+    if (start < 0) {
+        throw LevelTableError(tables.LevelConfigTable->location +
+                              ": no level of the table can be played (the warnings say why)");
+    }
+    now_Level_Index = max_Unlock_Index = start;
     AudioManager::Instance()->Initialized();
     InputManager::Instance()->Initialized();
     BoardManager::Instance()->Initialized();
@@ -52,9 +60,14 @@ void GameManager::UIInitialiced() {
 }
 
 int GameManager::LastPlayableLevelIndex() const {
-    BoardManager* board = BoardManager::Instance();
-    int buildable = board != nullptr ? board->BuildableLevelCount() : 0;
-    return std::max(0, std::min(max_Level, buildable) - 1);
+    TableManager* tables = TableManager::Instance();
+    const int last = tables != nullptr ? tables->levelSet.LastPlayableIndex() : -1;
+    return std::max(0, std::min(max_Level - 1, last));
+}
+
+int GameManager::PlayableLevelFrom(int levelIndex) const {
+    TableManager* tables = TableManager::Instance();
+    return tables != nullptr ? tables->levelSet.PlayableFrom(levelIndex) : -1;
 }
 
 void GameManager::StartSound() {
@@ -63,7 +76,11 @@ void GameManager::StartSound() {
 
 void GameManager::BuildCurrentLevel() {
     BoardManager& board = *BoardManager::Instance();
-    // A level without a template or a table row is past the end: nothing is built.
+    // Past the last playable level: the last one (the level select takes this over once it
+    // exists). A level that cannot be played is never built; the next playable one stands in.
+    const int playable = PlayableLevelFrom(now_Level_Index);
+    if (playable < 0) return;
+    now_Level_Index = playable;
     if (!board.IsBuildable(now_Level_Index)) return;
     board.Board_BlockObject_Init(false, now_Level_Index);
     board.StartGame();
@@ -100,6 +117,7 @@ void GameManager::To_Next_Level() {
     now_Level_object = std::make_unique<Level>();
     ++now_Level_Index;
     const int last = LastPlayableLevelIndex();
+    if (now_Level_Index <= last) now_Level_Index = PlayableLevelFrom(now_Level_Index);
     max_Unlock_Index = std::min(std::max(max_Unlock_Index, now_Level_Index), max_Level - 1);
     if (now_Level_Index < max_Level && now_Level_Index <= last) {
         Now_Game_Start(true);

@@ -63,9 +63,12 @@ public:
     // unreadable level table, say) leaves it false; the failure is in the log.
     bool IsInitialized() const { return initialized_; }
 
-    // The last level index the flow may reach: the bound of 50 or the last buildable level,
+    // The last level index the flow may reach: the bound of 50 or the last playable level,
     // whichever comes first.
     int LastPlayableLevelIndex() const;
+    // The first playable level at or after `levelIndex`, else the last playable one; -1 when
+    // none can be played.
+    int PlayableLevelFrom(int levelIndex) const;
 
 protected:
     void Awake() override;

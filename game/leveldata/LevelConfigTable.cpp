@@ -154,7 +154,7 @@ void ReadGroups(const std::string& cell, const CellPlace& place,
 }  // namespace
 
 void LevelConfigTable::InitTableInfo(const engine::Platform& platform) {
-    const std::string location = platform.StreamingAssetsPath() + std::string(kTableLocation);
+    location = platform.StreamingAssetsPath() + std::string(kTableLocation);
     // The fetch is synchronous here: the platform returns only once the read is complete.
     const engine::AssetText asset = platform.FetchStreamingAsset(location);
     if (!asset.ok)
@@ -226,7 +226,8 @@ void LevelConfigTable::InitTableInfo(const engine::Platform& platform) {
             }
         }
         // The first row with an id wins; a later one is dropped whole.
-        levelData.try_emplace(info.levelID, std::move(info));
+        const std::int32_t id = info.levelID;
+        if (levelData.try_emplace(id, std::move(info)).second) rowNumbers[id] = rowNumber;
     }
 }
 

@@ -1,9 +1,11 @@
 // The level table: every level record keyed by level id, loaded from the shipped JSON file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "game/leveldata/LevelConfigInfo.h"
 
@@ -21,6 +23,10 @@ public:
 class LevelConfigTable {
 public:
     std::map<std::int32_t, LevelConfigInfo> levelData;
+    // Where the table was read from, and the row (from 1) each stored record came from: what
+    // messages about a level name.
+    std::string location;
+    std::map<std::int32_t, std::size_t> rowNumbers;
 
     // Loads "<streaming assets>/tables/level_config.json" into levelData. Throws
     // LevelTableError at the first fault; the rows stored before it stay.

@@ -1,6 +1,8 @@
 // The level table's owner: stores itself when created and loads the table on request.
 #include "game/leveldata/TableManager.h"
 
+#include "engine/core/Log.h"
+
 engine::InstanceSlot<TableManager> TableManager::_instance;
 
 TableManager* TableManager::Instance() {
@@ -13,5 +15,10 @@ void TableManager::Awake() {
 
 void TableManager::Initialized() {
     LevelConfigTable = std::make_unique<::LevelConfigTable>();
+    levelSet = LevelSet();
     LevelConfigTable->InitTableInfo(scene().platform());
+    levelSet = LevelSet::Check(*LevelConfigTable, levelFiles, pieceShapes);
+    // In every build: a shipped level that cannot be played must not go unnoticed.
+    for (const std::string& fault : levelSet.faults())
+        engine::PlatformLog(engine::LogSeverity::Warning, fault);
 }

@@ -95,12 +95,14 @@ std::size_t BoardManager::baseCellCount() const {
 }
 
 bool BoardManager::IsBuildable(int levelIndex) const {
-    if (levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= levelPrefabArray.size()) {
+    if (levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= levelPrefabArray.size() ||
+        levelPrefabArray[static_cast<std::size_t>(levelIndex)] == nullptr) {
         return false;
     }
     TableManager* tables = TableManager::Instance();
     return tables != nullptr && tables->LevelConfigTable &&
-           tables->LevelConfigTable->GetLevelInfo(levelIndex + 1) != nullptr;
+           tables->LevelConfigTable->GetLevelInfo(levelIndex + 1) != nullptr &&
+           tables->IsPlayable(levelIndex);
 }
 
 int BoardManager::BuildableLevelCount() const {
@@ -129,7 +131,8 @@ void BoardManager::Spawn_Level_Object(int levelIndex) {
                                       ? tables->LevelConfigTable->GetLevelInfo(levelIndex + 1)
                                       : nullptr;
     if (info == nullptr) throw std::runtime_error(name + ": no row in the level table");
-    if (levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= levelPrefabArray.size()) {
+    if (levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= levelPrefabArray.size() ||
+        levelPrefabArray[static_cast<std::size_t>(levelIndex)] == nullptr) {
         throw std::runtime_error(name + ": no level template");
     }
     engine::GameObject& copy = levelPrefabArray[static_cast<size_t>(levelIndex)]->Instantiate(

@@ -61,7 +61,8 @@ public:
     // The opening sequence: pieces rise into the tray 200 ms apart while input waits.
     void Create_Block_Objects();
 
-    // True when a level can be built: it has a template and a table row.
+    // True when a level can be built: it has a template and a table row, and the level set
+    // found it playable.
     bool IsBuildable(int levelIndex) const;
     // How many levels, counted from index 0, can be built without a gap.
     int BuildableLevelCount() const;

@@ -84,17 +84,38 @@ TEST_F(GameManagerTest, NextLevelRaisesTheUnlockMarkAndStopsAtTheBound) {
     }
 }
 
-TEST_F(GameManagerTest, AnIndexPastTheLastBuildableLevelBuildsNothing) {
-    GameHarness h;  // three levels
-    h.Start();
-    h.game().now_Level_Index = 2;
-    h.game().To_Next_Level();
-    EXPECT_EQ(h.game().now_Level_Index, 2);
-    EXPECT_FALSE(h.board().NowLevel.alive());
-    h.game().now_Level_Index = 7;
-    h.game().Now_Game_Start(true);
-    EXPECT_FALSE(h.board().NowLevel.alive());
-    EXPECT_EQ(h.game().LastPlayableLevelIndex(), 2);
+// Past the last playable level the last one starts: on a player who has won all 50, at
+// start-up, and on a start asked for past the end. The next-level step at the end starts nothing.
+TEST_F(GameManagerTest, AnIndexPastTheLastPlayableLevelStartsTheLastOne) {
+    {
+        GameHarness h;  // three levels
+        h.Start();
+        h.game().now_Level_Index = 2;
+        h.game().To_Next_Level();
+        EXPECT_EQ(h.game().now_Level_Index, 2);
+        EXPECT_FALSE(h.board().NowLevel.alive());
+        h.game().now_Level_Index = 7;
+        h.game().Now_Game_Start(true);
+        EXPECT_EQ(h.game().now_Level_Index, 2);
+        ASSERT_TRUE(h.board().NowLevel.alive());
+        EXPECT_EQ(h.board().NowLevel->levelIndex, 2);
+        EXPECT_EQ(h.game().LastPlayableLevelIndex(), 2);
+    }
+    testsupport::FixtureAssets assets("all-won");
+    assets.RepeatFirstLevel(50);
+    for (const std::string& dir : {assets.dir(), std::string(PLUGBOARD_FIXTURE_ASSETS_DIR)}) {
+        SCOPED_TRACE(dir);
+        GameHarness h(dir);
+        h.platform.Preferences().SetString(GameDataManager::LEVELDATA, PassedLevels(50));
+        h.Start();
+        const int last = dir == assets.dir() ? 49 : 2;
+        EXPECT_EQ(h.game().now_Level_Index, last);
+        EXPECT_EQ(h.game().max_Unlock_Index, last);
+        h.game().Now_Game_Start(true);
+        ASSERT_TRUE(h.board().NowLevel.alive());
+        EXPECT_EQ(h.board().NowLevel->levelIndex, last);
+        EXPECT_EQ(h.board().NowLevel->answerBlocks.size(), 2u);
+    }
 }
 
 TEST_F(GameManagerTest, WinMarksTheLevelLogsAndRaisesOnce) {
