@@ -9,19 +9,28 @@ engine::InstanceSlot<GameDataManager> GameDataManager::instance;
 
 namespace {
 
-// A damaged value must never stop the game: the key starts over, and it is said loudly
-// (in release builds too) because the player's saved state is involved. The unreadable text
-// is kept under a side key first, so the next save does not destroy the only copy.
+// A damaged value must never stop the game, nor cost more than itself: what reads is kept,
+// the rest takes the new record's values, and it is said loudly (in release builds too)
+// because the player's saved state is involved. The damaged text is first kept under a side
+// key of its own, so neither the next save nor the next damaged text destroys it.
 template <class Record>
-Record OrNewRecord(std::optional<Record> read, engine::PreferenceStore& store,
-                   const std::string& key, const std::string& text, Record fresh) {
-    if (read) return std::move(*read);
-    const std::string aside = key + GameDataManager::UNREADABLE_SUFFIX;
+Record Salvaged(ReadRecord<Record> read, engine::PreferenceStore& store, const std::string& key,
+                const std::string& text) {
+    if (read.Whole()) return std::move(read.record);
+    const std::string aside = GameDataManager::FreeUnreadableKey(store, key);
     store.SetString(aside, text);
-    engine::PlatformLog(engine::LogSeverity::Warning, "saved value under " + key +
-                                                          " is unreadable; kept it under " + aside +
-                                                          " and using a new record");
-    return fresh;
+    constexpr std::size_t kShown = 3;
+    std::string why;
+    for (std::size_t i = 0; i < read.problems.size() && i < kShown; ++i)
+        why += (i > 0 ? "; " : "") + read.problems[i];
+    if (read.problems.size() > kShown) {
+        why += "; and " + std::to_string(read.problems.size() - kShown) + " more";
+    }
+    engine::PlatformLog(engine::LogSeverity::Warning,
+                        "saved value under " + key + " in " + store.Location() + " is damaged (" +
+                            why + "); kept its text under " + aside + " and " +
+                            (read.parsed ? "what could be read" : "started that record over"));
+    return std::move(read.record);
 }
 
 }  // namespace
@@ -30,11 +39,21 @@ GameDataManager* GameDataManager::Instance() {
     return instance.Get();
 }
 
+std::string GameDataManager::FreeUnreadableKey(const engine::PreferenceStore& store,
+                                               const std::string& key) {
+    for (int n = 1;; ++n) {
+        std::string aside = key + UNREADABLE_SUFFIX + "-" + std::to_string(n);
+        if (!store.HasKey(aside)) return aside;
+    }
+}
+
 engine::PreferenceStore& GameDataManager::Store() const {
     return scene().platform().Preferences();
 }
 
 void GameDataManager::Initialized() {
+    // Damaged values kept aside while loading are saved together.
+    engine::PreferenceBatch batch(Store());
     nowGameData = GetGameData();
     nowGameSetting = GetGameSetting();
     first_Game_b = CheckFirstGame();
@@ -48,7 +67,7 @@ bool GameDataManager::CheckGameDataIsEmpty() const {
 GameData GameDataManager::GetGameData() const {
     if (CheckGameDataIsEmpty()) return GameData{};
     std::string text = Store().GetString(GAMEDATAJSON);
-    return OrNewRecord(ReadGameData(text), Store(), GAMEDATAJSON, text, GameData{});
+    return Salvaged(ReadGameData(text), Store(), GAMEDATAJSON, text);
 }
 
 void GameDataManager::SaveGameDate(const GameData& data) {
@@ -58,7 +77,7 @@ void GameDataManager::SaveGameDate(const GameData& data) {
 GameSetting GameDataManager::GetGameSetting() const {
     std::string text = Store().GetString(GAMESETTINGJSON);
     if (text.empty()) return GameSetting{};
-    return OrNewRecord(ReadGameSetting(text), Store(), GAMESETTINGJSON, text, GameSetting{});
+    return Salvaged(ReadGameSetting(text), Store(), GAMESETTINGJSON, text);
 }
 
 void GameDataManager::SaveGameSetting() {
@@ -86,7 +105,7 @@ void GameDataManager::NoFirstGame() {
 LevelDatas GameDataManager::GetLevelDatas() const {
     std::string text = Store().GetString(LEVELDATA);
     if (text.empty()) return LevelDatas::NewRecord();
-    return OrNewRecord(ReadLevelDatas(text), Store(), LEVELDATA, text, LevelDatas::NewRecord());
+    return Salvaged(ReadLevelDatas(text), Store(), LEVELDATA, text);
 }
 
 LevelData* GameDataManager::GetLevelData(int index) const {
@@ -124,12 +143,15 @@ void GameDataManager::SaveLevelData() {
 
 void GameDataManager::Start_Save_All_Game_Data() {
     DebugHelper::Log("保存游戏数据");
+    // One replacement of the stored file per save, whatever the number of records.
+    engine::PreferenceBatch batch(Store());
     SaveGameDate(nowGameData);
     SaveGameSetting();
     SaveLevelData();
 }
 
 void GameDataManager::ClearAllGameData() {
+    engine::PreferenceBatch batch(Store());
     Store().SetString(GAMEDATAJSON, "");
     Store().SetString(GAMESETTINGJSON, "");
     Store().SetString(FIRSTGAME, "");

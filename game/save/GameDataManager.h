@@ -10,7 +10,8 @@
 #include "game/save/SaveRecords.h"
 
 // Other code reads and changes the records in memory; only NoFirstGame writes at once.
-// Everything is written back when the application pauses and when the manager is destroyed.
+// Everything is written back when the application pauses and when the manager is destroyed,
+// in one save of the store each time.
 class GameDataManager : public engine::Component {
 public:
     inline static const std::string GAMEDATAJSON = "GAMEDATAJSONONE_com.Quarnvelle.MORVELTASKIN";
@@ -18,8 +19,11 @@ public:
         "GAMESETTINGJSONONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string FIRSTGAME = "FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string LEVELDATA = "LEVELDATAONE_com.Quarnvelle.MORVELTASKIN";
-    // Side key (appended to a key) that keeps a stored value the game could not read.
+    // A stored text the game could not wholly read is kept under `<key>.unreadable-N`, with N
+    // the first number not yet taken, so no earlier one is overwritten.
     inline static const std::string UNREADABLE_SUFFIX = ".unreadable";
+    static std::string FreeUnreadableKey(const engine::PreferenceStore& store,
+                                         const std::string& key);
 
     // The live manager of the active scene, or nullptr.
     static GameDataManager* Instance();

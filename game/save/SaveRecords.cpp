@@ -9,40 +9,77 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// Each reader leaves `out` alone when the member is missing and fails on a wrong type.
-bool ReadMember(const json& object, const char* name, std::int32_t& out) {
+// Each reader leaves `out` alone when the member is missing, and names what is wrong when it
+// has the wrong type (leaving `out` alone then too).
+void ReadMember(const json& object, const char* name, std::int32_t& out, const std::string& where,
+                std::vector<std::string>& problems) {
     auto it = object.find(name);
-    if (it == object.end()) return true;
+    if (it == object.end()) return;
     if (it->is_number_unsigned()) {
         auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
-        out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    if (it->is_number_integer()) {
-        auto v = it->get<std::int64_t>();
-        if (v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::int32_t>::max()) {
-            return false;
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            out = static_cast<std::int32_t>(v);
+            return;
         }
-        out = static_cast<std::int32_t>(v);
-        return true;
+    } else if (it->is_number_integer()) {
+        auto v = it->get<std::int64_t>();
+        if (v >= std::numeric_limits<std::int32_t>::min() &&
+            v <= std::numeric_limits<std::int32_t>::max()) {
+            out = static_cast<std::int32_t>(v);
+            return;
+        }
     }
-    return false;
+    problems.push_back(where + "\"" + name + "\" is not a 32-bit integer");
 }
 
-bool ReadMember(const json& object, const char* name, bool& out) {
+void ReadMember(const json& object, const char* name, bool& out, const std::string& where,
+                std::vector<std::string>& problems) {
     auto it = object.find(name);
-    if (it == object.end()) return true;
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
+    if (it == object.end()) return;
+    if (it->is_boolean()) {
+        out = it->get<bool>();
+        return;
+    }
+    problems.push_back(where + "\"" + name + "\" is not true or false");
+}
+
+// Deeper nesting than a record ever has is refused before a document is built from it.
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
     return true;
 }
 
-std::optional<json> ParseObject(std::string_view text) {
+std::optional<json> ParseObject(std::string_view text, std::vector<std::string>& problems) {
+    if (!NestingWithin(text, kMaxRecordNesting)) {
+        problems.push_back("nested deeper than " + std::to_string(kMaxRecordNesting) + " levels");
+        return std::nullopt;
+    }
     json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    return doc;
+    if (doc.is_discarded()) {
+        problems.push_back("not JSON");
+    } else if (!doc.is_object()) {
+        problems.push_back("not a JSON object");
+    } else {
+        return doc;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -72,37 +109,52 @@ std::string ToJson(const LevelDatas& datas) {
         .dump();
 }
 
-std::optional<GameData> ReadGameData(std::string_view text) {
-    auto doc = ParseObject(text);
-    if (!doc) return std::nullopt;
-    GameData data;
-    if (!ReadMember(*doc, "maxScore", data.maxScore)) return std::nullopt;
-    if (!ReadMember(*doc, "maxComobo", data.maxComobo)) return std::nullopt;
-    return data;
+ReadRecord<GameData> ReadGameData(std::string_view text) {
+    ReadRecord<GameData> out;
+    auto doc = ParseObject(text, out.problems);
+    if (!doc) return out;
+    out.parsed = true;
+    ReadMember(*doc, "maxScore", out.record.maxScore, "", out.problems);
+    ReadMember(*doc, "maxComobo", out.record.maxComobo, "", out.problems);
+    return out;
 }
 
-std::optional<GameSetting> ReadGameSetting(std::string_view text) {
-    auto doc = ParseObject(text);
-    if (!doc) return std::nullopt;
-    GameSetting setting;
-    if (!ReadMember(*doc, "soundState", setting.soundState)) return std::nullopt;
-    if (!ReadMember(*doc, "bgmState", setting.bgmState)) return std::nullopt;
-    return setting;
+ReadRecord<GameSetting> ReadGameSetting(std::string_view text) {
+    ReadRecord<GameSetting> out;
+    auto doc = ParseObject(text, out.problems);
+    if (!doc) return out;
+    out.parsed = true;
+    ReadMember(*doc, "soundState", out.record.soundState, "", out.problems);
+    ReadMember(*doc, "bgmState", out.record.bgmState, "", out.problems);
+    return out;
 }
 
-std::optional<LevelDatas> ReadLevelDatas(std::string_view text) {
-    auto doc = ParseObject(text);
-    if (!doc) return std::nullopt;
-    LevelDatas datas;
-    if (!ReadMember(*doc, "nowPlayLevel", datas.nowPlayLevel)) return std::nullopt;
-    if (auto list = doc->find("levelDataList"); list != doc->end()) {
-        if (!list->is_array()) return std::nullopt;
-        for (const json& item : *list) {
-            if (!item.is_object()) return std::nullopt;
-            LevelData entry{static_cast<std::int32_t>(datas.levelDataList.size()), false};
-            if (!ReadMember(item, "levelIndex", entry.levelIndex)) return std::nullopt;
-            if (!ReadMember(item, "unlock", entry.unlock)) return std::nullopt;
-            datas.levelDataList.push_back(entry);
+ReadRecord<LevelDatas> ReadLevelDatas(std::string_view text) {
+    ReadRecord<LevelDatas> out;
+    LevelDatas& datas = out.record;
+    auto doc = ParseObject(text, out.problems);
+    if (doc) {
+        out.parsed = true;
+        ReadMember(*doc, "nowPlayLevel", datas.nowPlayLevel, "", out.problems);
+        if (auto list = doc->find("levelDataList"); list != doc->end()) {
+            if (list->is_array()) {
+                for (const json& item : *list) {
+                    const auto position = static_cast<std::int32_t>(datas.levelDataList.size());
+                    const std::string where = "entry " + std::to_string(position) + ": ";
+                    LevelData entry{position, false};
+                    if (item.is_object()) {
+                        // The slot is its position, so a readable win counts even beside a
+                        // damaged index.
+                        ReadMember(item, "levelIndex", entry.levelIndex, where, out.problems);
+                        ReadMember(item, "unlock", entry.unlock, where, out.problems);
+                    } else {
+                        out.problems.push_back(where + "not an object");
+                    }
+                    datas.levelDataList.push_back(entry);
+                }
+            } else {
+                out.problems.push_back("\"levelDataList\" is not a list");
+            }
         }
     }
     // Progress already won is kept; only the missing slots are added.
@@ -110,5 +162,5 @@ std::optional<LevelDatas> ReadLevelDatas(std::string_view text) {
         datas.levelDataList.push_back(
             {static_cast<std::int32_t>(datas.levelDataList.size()), false});
     }
-    return datas;
+    return out;
 }

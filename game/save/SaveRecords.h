@@ -38,12 +38,26 @@ std::string ToJson(const GameData& data);
 std::string ToJson(const GameSetting& setting);
 std::string ToJson(const LevelDatas& datas);
 
+// A record read back from its stored text. Whatever reads is kept; every part that does not
+// takes the new record's value and is named in `problems`, so the caller can keep the text.
+template <class Record>
+struct ReadRecord {
+    Record record;
+    std::vector<std::string> problems;  // empty when the whole text was read
+    bool parsed = false;                // false: nothing of the text could be used
+
+    bool Whole() const { return problems.empty(); }
+};
+
 // Reads a record written by ToJson, or by any writer of the same members: white space and
 // member order are free, unknown members are ignored, a missing member keeps its default.
-// Not JSON, not an object, or a member of the wrong type (including an integer outside 32
-// bits) gives nullopt.
-std::optional<GameData> ReadGameData(std::string_view text);
-std::optional<GameSetting> ReadGameSetting(std::string_view text);
-// A list shorter than kSavedLevelSlots keeps its entries and gains locked ones up to it,
-// each with its position as its index; an entry without `levelIndex` takes its position too.
-std::optional<LevelDatas> ReadLevelDatas(std::string_view text);
+// Text that is not a JSON object (or nests deeper than kMaxRecordNesting) gives the new
+// record; a member of the wrong type (including an integer outside 32 bits) costs only itself.
+inline constexpr int kMaxRecordNesting = 32;
+ReadRecord<GameData> ReadGameData(std::string_view text);
+ReadRecord<GameSetting> ReadGameSetting(std::string_view text);
+// Each level entry is read on its own: an entry that is not an object is a locked slot at its
+// position, a damaged member of an entry costs only itself, and every readable win is kept. A list
+// shorter than kSavedLevelSlots keeps its entries and gains locked ones up to it; an entry without
+// `levelIndex` takes its position.
+ReadRecord<LevelDatas> ReadLevelDatas(std::string_view text);

@@ -1,18 +1,20 @@
-// The JSON-file preference store: loading, moving a damaged file aside, durable replacement.
+// The JSON-file preference store: salvaging loads, moving damage aside, durable replacement.
 #include "engine/platform/desktop/JsonFilePreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -34,27 +36,125 @@ std::string TimeStamp() {
     return buf;
 }
 
-// True when the document has the store's layout (unknown top-level members are tolerated).
-bool HasStoreShape(const nlohmann::json& doc) {
-    if (!doc.is_object()) return false;
-    if (auto it = doc.find("strings"); it != doc.end()) {
-        if (!it->is_object()) return false;
-        for (const auto& v : *it) {
-            if (!v.is_string()) return false;
+// Reads the store's layout as it streams past, keeping each value that reads and noting the
+// rest, so one bad value costs only its key and junk is never built into a document.
+class StoreReader {
+public:
+    using json = nlohmann::json;
+
+    std::map<std::string, std::string> strings;
+    std::map<std::string, float> floats;
+    bool rootIsObject = false;
+    std::vector<std::string> droppedKeys;
+    std::vector<std::string> problems;
+
+    bool null() { return Value(false); }
+    bool boolean(bool) { return Value(false); }
+    bool number_integer(json::number_integer_t v) { return Number(static_cast<double>(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Number(static_cast<double>(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return Number(v); }
+    bool string(json::string_t& v) {
+        if (InSection() && section_ == Section::Strings) {
+            floats.erase(key_);
+            strings[key_] = std::move(v);
+            return true;
         }
+        return Value(false);
     }
-    if (auto it = doc.find("floats"); it != doc.end()) {
-        if (!it->is_object()) return false;
-        for (const auto& v : *it) {
-            if (!v.is_number()) return false;
+    bool binary(json::binary_t&) { return Value(false); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(json::string_t& k) {
+        if (depth_ == 1) member_ = k;
+        if (depth_ == 2) key_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
+        problems.push_back("not valid JSON from byte " + std::to_string(position));
+        return false;
+    }
+
+private:
+    enum class Section { None, Strings, Floats };
+
+    bool InSection() const { return depth_ == 2 && section_ != Section::None; }
+
+    // A value that is not what its place needs (`fits` false) drops its key.
+    bool Value(bool fits) {
+        if (depth_ == 0) return false;  // the root is not an object: nothing to salvage
+        if (depth_ == 1 && (member_ == "strings" || member_ == "floats")) {
+            problems.push_back("\"" + member_ + "\" is not an object");
+        } else if (InSection() && !fits) {
+            strings.erase(key_);
+            floats.erase(key_);
+            droppedKeys.push_back(key_);
         }
+        return true;
     }
-    return true;
+    bool Number(double v) {
+        if (InSection() && section_ == Section::Floats && std::isfinite(v) &&
+            std::fabs(v) <= std::numeric_limits<float>::max()) {
+            strings.erase(key_);
+            floats[key_] = static_cast<float>(v);
+            return true;
+        }
+        return Value(false);
+    }
+    bool Open(bool object) {
+        if (depth_ == 0) {
+            if (!object) return false;
+            rootIsObject = true;
+        } else if (depth_ == 1 && object && member_ == "strings") {
+            section_ = Section::Strings;
+        } else if (depth_ == 1 && object && member_ == "floats") {
+            section_ = Section::Floats;
+        } else if (!Value(false)) {
+            return false;
+        }
+        if (++depth_ > kMaxPreferenceNesting) {
+            problems.push_back("nested deeper than " + std::to_string(kMaxPreferenceNesting) +
+                               " levels");
+            return false;
+        }
+        return true;
+    }
+    bool Close() {
+        if (--depth_ == 1) section_ = Section::None;
+        return true;
+    }
+
+    int depth_ = 0;
+    Section section_ = Section::None;
+    std::string member_;
+    std::string key_;
+};
+
+// A short list of key names for a log line; keys are the file's, so long ones are cut.
+std::string KeyList(const std::vector<std::string>& keys) {
+    constexpr std::size_t kShown = 5;
+    constexpr std::size_t kLongest = 60;
+    std::string out;
+    for (std::size_t i = 0; i < keys.size() && i < kShown; ++i) {
+        if (i > 0) out += ", ";
+        out += "\"" + keys[i].substr(0, kLongest) + (keys[i].size() > kLongest ? "..." : "") + "\"";
+    }
+    if (keys.size() > kShown) out += " and " + std::to_string(keys.size() - kShown) + " more";
+    return out;
 }
 
 // Writes `data` to `path` and flushes it to disk; on failure says which step failed.
 bool WriteFlushed(const fs::path& path, const std::string& data, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever a killed save left under this name is ours to replace; a folder would block the
+    // open and a symlink would aim the write elsewhere.
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) {
+        error = "remove stale " + path.string() + ": " + ec.message();
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "open " + path.string() + ": " + ErrnoText();
         return false;
@@ -106,35 +206,75 @@ void JsonFilePreferenceStore::Load() {
         }
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || !fs::is_regular_file(file_, ec)) {
+    const std::string cannotRead = "prefs: cannot read " + file_.string();
+    const std::string notSaved = "; changes will not be saved this run";
+    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         persist_ = false;
-        PlatformLog(LogSeverity::Error, "prefs: cannot read " + file_.string() +
-                                            "; changes will not be saved this run");
+        PlatformLog(LogSeverity::Error,
+                    cannotRead + ": " + (fd < 0 ? ErrnoText() : "not a file") + notSaved);
+        if (fd >= 0) ::close(fd);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        MoveAside("not JSON");
+    // Read at most one byte past the cap, so a file that grows meanwhile is still caught.
+    std::string text;
+    bool readFailed = false;
+    if (static_cast<std::uintmax_t>(info.st_size) <= kMaxPreferenceFileBytes) {
+        text.resize(kMaxPreferenceFileBytes + 1);
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) readFailed = true;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        text.resize(done);
+    }
+    const std::string readError = readFailed ? ErrnoText() : "";
+    ::close(fd);
+    if (readFailed) {
+        persist_ = false;
+        PlatformLog(LogSeverity::Error, cannotRead + ": " + readError + notSaved);
         return;
     }
-    if (!HasStoreShape(doc)) {
-        MoveAside("not a preferences file");
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxPreferenceFileBytes ||
+        text.size() > kMaxPreferenceFileBytes) {
+        const auto size =
+            std::max<std::uintmax_t>(static_cast<std::uintmax_t>(info.st_size), text.size());
+        MoveAside("larger than " + std::to_string(kMaxPreferenceFileBytes) + " bytes (" +
+                      std::to_string(size) + ")",
+                  "started empty");
         return;
     }
-    if (auto it = doc.find("strings"); it != doc.end()) {
-        for (const auto& [key, value] : it->items())
-            strings_[key] = value.get<std::string>();
+
+    StoreReader reader;
+    nlohmann::json::sax_parse(text, &reader);
+    if (!reader.rootIsObject) {
+        MoveAside(reader.problems.empty() ? "not a preferences file" : "not JSON", "started empty");
+        return;
     }
-    if (auto it = doc.find("floats"); it != doc.end()) {
-        for (const auto& [key, value] : it->items())
-            floats_[key] = value.get<float>();
+    strings_ = std::move(reader.strings);
+    floats_ = std::move(reader.floats);
+    std::vector<std::string> problems = std::move(reader.problems);
+    if (!reader.droppedKeys.empty()) {
+        problems.insert(problems.begin(),
+                        "unreadable under " + KeyList(reader.droppedKeys) + " (dropped)");
     }
+    if (problems.empty()) return;
+
+    std::string why = problems[0];
+    for (std::size_t i = 1; i < problems.size(); ++i)
+        why += "; " + problems[i];
+    const std::size_t kept = strings_.size() + floats_.size();
+    const std::string outcome =
+        "kept the " + std::to_string(kept) + " readable value" + (kept == 1 ? "" : "s");
+    // The readable values become the file again at once, so the damage is reported once.
+    if (MoveAside("damaged: " + why, outcome) && kept > 0) Write();
 }
 
-void JsonFilePreferenceStore::MoveAside(const std::string& why) {
+bool JsonFilePreferenceStore::MoveAside(const std::string& why, const std::string& outcome) {
     const std::string base = file_.string() + ".corrupt-" + TimeStamp();
     fs::path aside = base;
     std::error_code ec;
@@ -150,13 +290,34 @@ void JsonFilePreferenceStore::MoveAside(const std::string& why) {
             persist_ = false;
             PlatformLog(LogSeverity::Error, "prefs: " + file_.string() + " is " + why +
                                                 " and could not be moved to " + aside.string() +
-                                                ": " + ec.message() +
-                                                "; starting empty, changes will not be saved");
-            return;
+                                                ": " + ec.message() + "; " + outcome +
+                                                ", changes will not be saved");
+            return false;
         }
     }
     PlatformLog(LogSeverity::Warning, "prefs: " + file_.string() + " is " + why + "; moved it to " +
-                                          aside.string() + " and started empty");
+                                          aside.string() + " and " + outcome);
+    return true;
+}
+
+void JsonFilePreferenceStore::Changed() {
+    if (batchDepth_ > 0) {
+        dirty_ = true;
+        return;
+    }
+    Write();
+}
+
+void JsonFilePreferenceStore::BeginBatch() {
+    ++batchDepth_;
+}
+
+void JsonFilePreferenceStore::EndBatch() {
+    if (batchDepth_ == 0) return;
+    if (--batchDepth_ == 0 && dirty_) {
+        dirty_ = false;
+        Write();
+    }
 }
 
 void JsonFilePreferenceStore::Write() {
@@ -172,6 +333,14 @@ void JsonFilePreferenceStore::Write() {
     // Invalid UTF-8 would make the dump throw; it is replaced instead.
     const std::string data =
         doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // The next start would refuse such a file; the one on disk stays readable instead.
+    if (data.size() > kMaxPreferenceFileBytes) {
+        PlatformLog(LogSeverity::Error, "prefs: could not save " + file_.string() +
+                                            ": it would be " + std::to_string(data.size()) +
+                                            " bytes, more than " +
+                                            std::to_string(kMaxPreferenceFileBytes));
+        return;
+    }
 
     const fs::path temp = file_.string() + ".tmp";
     std::string error;
@@ -203,7 +372,7 @@ std::string JsonFilePreferenceStore::GetString(const std::string& key,
 void JsonFilePreferenceStore::SetString(const std::string& key, const std::string& value) {
     floats_.erase(key);
     strings_[key] = value;
-    Write();
+    Changed();
 }
 
 float JsonFilePreferenceStore::GetFloat(const std::string& key, float fallback) const {
@@ -214,7 +383,7 @@ float JsonFilePreferenceStore::GetFloat(const std::string& key, float fallback) 
 void JsonFilePreferenceStore::SetFloat(const std::string& key, float value) {
     strings_.erase(key);
     floats_[key] = value;
-    Write();
+    Changed();
 }
 
 bool JsonFilePreferenceStore::HasKey(const std::string& key) const {
@@ -224,7 +393,7 @@ bool JsonFilePreferenceStore::HasKey(const std::string& key) const {
 void JsonFilePreferenceStore::DeleteKey(const std::string& key) {
     strings_.erase(key);
     floats_.erase(key);
-    Write();
+    Changed();
 }
 
 fs::path DefaultDataFolder() {

@@ -1,6 +1,7 @@
-// The desktop preference store: every key in one JSON file, replaced atomically on each write.
+// The desktop preference store: every key in one JSON file, replaced atomically on each save.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,14 +10,26 @@
 
 namespace engine {
 
+// A bigger file is not read at all: the game's own records take a few kilobytes, and reading
+// a huge file would cost a phone its memory at every start.
+inline constexpr std::uintmax_t kMaxPreferenceFileBytes = 1u << 20;
+// Deeper nesting is never written by the game; reading stops there.
+inline constexpr int kMaxPreferenceNesting = 64;
+
 // Keeps the values in memory and mirrors them to `<folder>/prefs.json`, laid out as
 //   {"strings":{"key":"text",...},"floats":{"key":1.5,...}}
 // A key lives in one of the two maps; setting it as the other kind moves it.
 //
-// Each write goes to `prefs.json.tmp` in the same folder, is flushed to disk, then renamed
-// over `prefs.json` (and the folder flushed), so a crash leaves either the old file or the new
-// one. A file that is not JSON of that shape is moved aside to
-// `prefs.json.corrupt-YYYYMMDD-HHMMSS` (with a -N suffix if taken) and the store starts empty.
+// Each save goes to `prefs.json.tmp` in the same folder (whatever stale file or folder is
+// there is replaced), is flushed to disk, then renamed over `prefs.json` (and the folder
+// flushed), so a kill leaves either the old file or the new one. A batch saves once.
+//
+// Damage costs only what it touches. A file that is larger than kMaxPreferenceFileBytes, not
+// JSON, or not an object is moved aside to `prefs.json.corrupt-YYYYMMDD-HHMMSS` (with a -N
+// suffix if taken) and the store starts empty. A file with some unreadable values (a text that
+// is not a string, a float that is not a number, a section of the wrong kind, a cut or
+// too-deep tail) keeps every value that reads: the original is moved aside the same way and
+// the readable values are saved back at once. Each case is one warning naming both paths.
 // Failures are logged, never thrown: the in-memory values stay usable for the run.
 class JsonFilePreferenceStore : public PreferenceStore {
 public:
@@ -29,12 +42,19 @@ public:
     void SetFloat(const std::string& key, float value) override;
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
+    void BeginBatch() override;
+    void EndBatch() override;
+    std::string Location() const override { return file_.string(); }
 
     const std::filesystem::path& filePath() const { return file_; }
 
 private:
     void Load();
-    void MoveAside(const std::string& why);
+    // Moves the file aside (or copies it when it cannot be moved); false when neither worked,
+    // in which case nothing is saved this run. `outcome` ends the warning.
+    bool MoveAside(const std::string& why, const std::string& outcome);
+    // Saves now, or at the end of the open batch.
+    void Changed();
     void Write();
 
     std::filesystem::path folder_;
@@ -44,6 +64,8 @@ private:
     // Off when the existing file could be neither read nor moved aside: writing would
     // replace the only copy of the player's data.
     bool persist_ = true;
+    int batchDepth_ = 0;
+    bool dirty_ = false;
 };
 
 // Where the desktop game keeps its data: $XDG_DATA_HOME/plugboard, else
