@@ -278,7 +278,7 @@ TEST_F(GameDataManagerTest, ReadingIsForgivingAboutLayoutAndKeepsWonProgress) {
     }
 }
 
-TEST_F(GameDataManagerTest, DamagedValueFallsBackToANewRecordWithAWarning) {
+TEST_F(GameDataManagerTest, DamagedValueCostsOnlyWhatCannotBeReadAndIsKeptAside) {
     const std::string newLevels = LevelText({});
     const std::vector<StoredCase> cases = {
         {"not JSON", Keys::GAMEDATAJSON, "maxScore=12", kNewGameData},
@@ -286,18 +286,35 @@ TEST_F(GameDataManagerTest, DamagedValueFallsBackToANewRecordWithAWarning) {
          "{\"nowPlayLevel\":0,\"levelDataList\":[{\"levelIndex\":0,\"unlock\":true},", newLevels},
         {"not an object", Keys::GAMESETTINGJSON, "[false,false]", kNewSetting},
         {"bare value", Keys::GAMESETTINGJSON, "false", kNewSetting},
+        {"nested too deep", Keys::LEVELDATA,
+         "{\"levelDataList\":[{\"unlock\":true}],\"x\":" + std::string(40, '[') +
+             std::string(40, ']') + "}",
+         newLevels},
+        // A wrong member costs only itself.
         {"number as text", Keys::GAMEDATAJSON, "{\"maxScore\":\"12\",\"maxComobo\":3}",
-         kNewGameData},
-        {"fraction", Keys::GAMEDATAJSON, "{\"maxScore\":1.5}", kNewGameData},
+         "{\"maxScore\":0,\"maxComobo\":3}"},
+        {"fraction", Keys::GAMEDATAJSON, "{\"maxScore\":1.5,\"maxComobo\":2}",
+         "{\"maxScore\":0,\"maxComobo\":2}"},
         {"beyond 32 bits", Keys::GAMEDATAJSON, "{\"maxScore\":3000000000}", kNewGameData},
         {"flag as number", Keys::GAMESETTINGJSON, "{\"soundState\":false,\"bgmState\":0}",
-         kNewSetting},
-        {"list not an array", Keys::LEVELDATA, "{\"levelDataList\":{\"0\":true}}", newLevels},
-        {"entry not an object", Keys::LEVELDATA, "{\"levelDataList\":[true,false]}", newLevels},
+         "{\"soundState\":false,\"bgmState\":true}"},
+        {"list not an array", Keys::LEVELDATA,
+         "{\"nowPlayLevel\":3,\"levelDataList\":{\"0\":true}}", LevelText({}, 3)},
+        {"counter of the wrong type", Keys::LEVELDATA,
+         "{\"nowPlayLevel\":\"3\",\"levelDataList\":[{\"levelIndex\":0,\"unlock\":true}]}",
+         LevelText({0})},
+        // A bad level entry costs only itself: every readable win is kept.
+        {"entries not objects", Keys::LEVELDATA,
+         "{\"levelDataList\":[{\"unlock\":true},true,{\"unlock\":true},null,{\"unlock\":true}]}",
+         LevelText({0, 2, 4})},
         {"entry flag as text", Keys::LEVELDATA,
          "{\"levelDataList\":[{\"levelIndex\":0,\"unlock\":true},"
-         "{\"levelIndex\":1,\"unlock\":\"yes\"}]}",
-         newLevels},
+         "{\"levelIndex\":1,\"unlock\":\"yes\"},{\"levelIndex\":2,\"unlock\":true}]}",
+         LevelText({0, 2})},
+        {"entry index of the wrong type", Keys::LEVELDATA,
+         "{\"levelDataList\":[{\"levelIndex\":0,\"unlock\":true},"
+         "{\"levelIndex\":\"1\",\"unlock\":true}]}",
+         LevelText({0, 1})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -309,11 +326,53 @@ TEST_F(GameDataManagerTest, DamagedValueFallsBackToANewRecordWithAWarning) {
         auto warnings = Warnings();
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(c.key), std::string::npos) << warnings[0];
-        // The unreadable text survives the save that replaces it, under a side key.
+        EXPECT_NE(warnings[0].find(prefs().Location()), std::string::npos) << warnings[0];
+        // The damaged text survives the save that replaces it, under a side key.
         scene.Clear();
         EXPECT_EQ(prefs().GetString(c.key), c.held);
-        EXPECT_EQ(prefs().GetString(c.key + GameDataManager::UNREADABLE_SUFFIX), c.text);
+        EXPECT_EQ(prefs().GetString(c.key + ".unreadable-1"), c.text);
     }
+}
+
+TEST_F(GameDataManagerTest, EachDamagedTextKeepsASideKeyOfItsOwn) {
+    prefs().SetString(Keys::LEVELDATA + ".unreadable", "from an older game");
+    for (const std::string bad : {"first damage", "second damage", "third damage"}) {
+        prefs().SetString(Keys::LEVELDATA, bad);
+        Launch();
+        scene.Clear();
+    }
+    EXPECT_EQ(prefs().GetString(Keys::LEVELDATA + ".unreadable"), "from an older game");
+    EXPECT_EQ(prefs().GetString(Keys::LEVELDATA + ".unreadable-1"), "first damage");
+    EXPECT_EQ(prefs().GetString(Keys::LEVELDATA + ".unreadable-2"), "second damage");
+    EXPECT_EQ(prefs().GetString(Keys::LEVELDATA + ".unreadable-3"), "third damage");
+    EXPECT_EQ(prefs().GetString(Keys::LEVELDATA), LevelText({}));
+}
+
+TEST_F(GameDataManagerTest, EachLoadPauseAndDestroyIsOneSaveOfTheStore) {
+    auto memory = std::make_unique<engine::MemoryPreferenceStore>();
+    engine::MemoryPreferenceStore& store = *memory;
+    platform.SetPreferences(std::move(memory));
+    for (const auto* key : {&Keys::GAMEDATAJSON, &Keys::GAMESETTINGJSON, &Keys::LEVELDATA})
+        store.SetString(*key, "damaged");
+    int saves = store.saves();
+
+    GameDataManager& m = Launch();  // three texts kept aside
+    EXPECT_EQ(store.saves(), saves + 1);
+    scene.BroadcastApplicationPause(true);
+    EXPECT_EQ(store.saves(), saves + 2);
+    scene.BroadcastApplicationPause(false);
+    EXPECT_EQ(store.saves(), saves + 2);
+    m.ClearAllGameData();
+    EXPECT_EQ(store.saves(), saves + 3);
+    m.NoFirstGame();  // written at once, on its own
+    EXPECT_EQ(store.saves(), saves + 4);
+    scene.Clear();
+    EXPECT_EQ(store.saves(), saves + 5);
+    EXPECT_EQ(store.GetString(Keys::LEVELDATA), LevelText({}));
+
+    saves = store.saves();
+    Launch();  // nothing damaged, nothing written
+    EXPECT_EQ(store.saves(), saves);
 }
 
 }  // namespace
