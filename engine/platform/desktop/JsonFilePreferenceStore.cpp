@@ -138,7 +138,11 @@ std::string KeyList(const std::vector<std::string>& keys) {
     std::string out;
     for (std::size_t i = 0; i < keys.size() && i < kShown; ++i) {
         if (i > 0) out += ", ";
-        out += "\"" + keys[i].substr(0, kLongest) + (keys[i].size() > kLongest ? "..." : "") + "\"";
+        // Appended piece by piece: GCC 12 at -O3 misreads the chained form as overlapping.
+        out.push_back('"');
+        out.append(keys[i], 0, kLongest);
+        if (keys[i].size() > kLongest) out.append("...");
+        out.push_back('"');
     }
     if (keys.size() > kShown) out += " and " + std::to_string(keys.size() - kShown) + " more";
     return out;
