@@ -264,7 +264,7 @@ void JsonFilePreferenceStore::Load() {
     std::vector<std::string> problems = std::move(reader.problems);
     if (!reader.droppedKeys.empty()) {
         problems.insert(problems.begin(),
-                        "unreadable under " + KeyList(reader.droppedKeys) + " (dropped)");
+                        "wrong kind of value under " + KeyList(reader.droppedKeys) + " (dropped)");
     }
     if (problems.empty()) return;
 
