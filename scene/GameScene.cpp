@@ -26,6 +26,8 @@
 #include "game/puzzle/GameConstManager.h"
 #include "game/puzzle/GameScaler.h"
 #include "game/save/GameDataManager.h"
+#include "scene/FinishBurst.h"
+#include "scene/TeachPointer.h"
 
 namespace scene {
 namespace {
@@ -37,8 +39,11 @@ using engine::Vector3;
 
 constexpr int kCellPixels = 100;
 constexpr int kBoardCharacters = 5;
-// Cable bases lie under every piece (a lower tray row covers the bases of the row above).
+// Cable bases lie under every piece; the cables themselves lie under the bases, the board's
+// squares and every piece, so a cable never hides a socket, plug or wall: over the board it
+// shows only through the gaps between squares.
 constexpr int kCableBaseOrder = -10;
+constexpr int kCableOrder = -12;
 // The finish animation's length; its end hides the effect (FinishEff::OnFinish).
 constexpr float kFinishSeconds = 1.2f;
 
@@ -100,7 +105,11 @@ engine::Template SparkTemplate(std::string name, float duration) {
         o.AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& p) {
             p.duration = duration;
             p.startLifetime = duration;
-            p.sprite = MakeSprite("fx/spark", 24, 24);
+            // Large enough to read over a plug the size of a cell.
+            p.burstCount = 12;
+            p.startSize = 0.42f;
+            p.startSpeed = 2.2f;
+            p.sprite = MakeSprite("fx/spark", 32, 32);
             p.sortingOrder = 200;
         });
         o.AddComponent<ParticleEff>();
@@ -183,15 +192,21 @@ void GameScene::MakeTemplates() {
                     }
                 }
 
-                // The cable and its head are drawn behind the piece, within its group.
+                // The cable and its head have a group of their own beneath the board, so a
+                // held or placed piece's cable passes under the squares, not over them.
+                auto beneath = [](GameObject& o) {
+                    o.AddComponent<engine::SortingGroup>(
+                        [](engine::SortingGroup& g) { g.sortingOrder = kCableOrder; });
+                };
                 GameObject& plug = s.CreateGameObject("plug", &root.transform());
                 plug.transform().SetLocalPosition({d.plug.x, d.plug.y, 0});
-                AddSprite(plug, MakeSprite("cable/head", 48, 48), -1);
+                beneath(plug);
+                AddSprite(plug, MakeSprite("cable/head", 48, 48), 1);
                 GameObject& cable = s.CreateGameObject("line", &root.transform());
+                beneath(cable);
                 auto& lr = cable.AddComponent<engine::LineRenderer>([&](engine::LineRenderer& l) {
                     l.SetWidth(0.14f);
                     l.color = palette.cable;
-                    l.sortingOrder = -2;
                 });
                 auto& bl = cable.AddComponent<BlockLine>();
                 bl.plug = plug.handle();
@@ -307,6 +322,30 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         a.clipLengths["finish"] = kFinishSeconds;
     });
     finish.AddComponent<FinishEff>();
+    finish.AddComponent<FinishBurst>([](FinishBurst& b) { b.length = kFinishSeconds; });
+    // Stars fly out and confetti falls while the burst grows; each plays when the effect shows.
+    auto burst = [&](const char* name, const char* sprite, int w, int h, engine::Color color,
+                     int count, float speed, float gravity, float size, std::uint32_t seed) {
+        GameObject& o = scene.CreateGameObject(name, &finish.transform());
+        o.AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& p) {
+            p.playOnAwake = true;
+            p.duration = kFinishSeconds;
+            p.startLifetime = kFinishSeconds;
+            p.burstCount = count;
+            p.startSpeed = speed;
+            p.gravity = gravity;
+            p.startSize = size;
+            p.startColor = color;
+            p.randomSeed = seed;
+            p.sprite = MakeSprite(sprite, w, h);
+            p.sortingOrder = 301;
+        });
+    };
+    burst("Stars", "fx/spark", 32, 32, engine::Color::white(), 18, 5.5f, 0, 0.6f, 7);
+    burst("ConfettiWarm", "fx/confetti", 16, 32, engine::Color(0.96f, 0.55f, 0.45f), 16, 6.5f, 6,
+          0.4f, 11);
+    burst("ConfettiCool", "fx/confetti", 16, 32, engine::Color(0.38f, 0.68f, 0.86f), 16, 6, 6, 0.4f,
+          13);
     finish.SetActive(false);
 
     std::vector<engine::Handle<GameObject>> characters;
@@ -323,6 +362,10 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         GameObject& t = scene.CreateGameObject("Teach_" + std::to_string(i));
         AddSprite(t, MakeSprite("ui/pointer", 120, 120), 400);
+        // It shows the taps the level's first piece needs, then the drag.
+        const std::vector<float>& angles = levels_[i].answerDirection;
+        const int turns = angles.empty() ? 0 : (360 - static_cast<int>(angles[0]) % 360) % 360 / 90;
+        t.AddComponent<TeachPointer>([turns](TeachPointer& p) { p.taps = turns; });
         t.SetActive(false);
         teach.push_back(t.handle());
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/puzzle/Block.h"
 
 using engine::Vector3;
 
@@ -67,7 +69,23 @@ void BlockLine::Bezier2(float curveAmount) {
     SetPoints(std::move(points));
 }
 
+bool BlockLine::PieceOnBoard() const {
+    const engine::Transform* parent = transform().parent();
+    const Block* piece = parent != nullptr ? parent->gameObject().GetComponent<Block>() : nullptr;
+    if (piece == nullptr) return false;
+    for (const auto& tile : piece->blockTiles) {
+        if (const BlockTile* t = tile.get(); t != nullptr && t->isOnBoard) return true;
+    }
+    return false;
+}
+
 void BlockLine::Update() {
+    // A placed piece's head would poke into the next square or past the board's edge; the
+    // cable then ends under the piece.
+    if (engine::GameObject* head = plug.get()) {
+        if (auto* sprite = head->GetComponent<engine::SpriteRenderer>())
+            sprite->SetEnabled(!PieceOnBoard());
+    }
     const Vector3 p = PlugPoint();
     float curveAmount = std::min((startPoint - p).Magnitude() / 2, 2.0f);
     if (bezierState == 1) {

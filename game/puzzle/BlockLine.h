@@ -31,5 +31,6 @@ protected:
 
 private:
     engine::Vector3 PlugPoint() const;
+    bool PieceOnBoard() const;
     void SetPoints(std::vector<engine::Vector3> points);
 };

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "game/leveldata/LevelConfigTable.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/TouchDriver.h"
 #include "tools/generator/Generator.h"
 #include "tools/solver/LevelSet.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::GameHarness;
+using testsupport::TouchDriver;
 
 constexpr int kLevelCount = 50;
 
@@ -87,7 +89,7 @@ TEST(LevelSetTest, EveryLevelIsSolvableAndItsOwnSolutionPlacesInTrayOrder) {
     }
 }
 
-TEST(LevelSetTest, GuidedFirstLevelsUseDoublePlugsAndNeedNoTurn) {
+TEST(LevelSetTest, GuidedFirstLevelsUseDoublePlugsAndTheSecondTeachesOneTap) {
     const solver::LevelSet set = solver::LoadLevelSet(PLUGBOARD_ASSETS_DIR);
     ASSERT_GE(set.levels.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -95,8 +97,6 @@ TEST(LevelSetTest, GuidedFirstLevelsUseDoublePlugsAndNeedNoTurn) {
         const solver::LevelEntry& level = set.levels[static_cast<std::size_t>(i)];
         EXPECT_GE(level.puzzle.pieces.size(), 2u);
         EXPECT_LE(level.puzzle.pieces.size(), 3u);
-        for (float angle : set.levelFiles[static_cast<std::size_t>(i)].answerDirection)
-            EXPECT_EQ(angle, 0);
         for (const solver::Piece& p : level.puzzle.pieces) {
             for (const solver::Cell& c : p.cells) {
                 if (c.type == solver::kPlug || c.type == solver::kSlot) {
@@ -104,6 +104,16 @@ TEST(LevelSetTest, GuidedFirstLevelsUseDoublePlugsAndNeedNoTurn) {
                 }
             }
         }
+        const std::vector<float>& angles =
+            set.levelFiles[static_cast<std::size_t>(i)].answerDirection;
+        for (std::size_t k = 0; k < angles.size(); ++k) {
+            // The second level's first piece takes one tap (a quarter turn clockwise).
+            EXPECT_EQ(angles[k], i == 1 && k == 0 ? 270 : 0) << "piece " << k;
+        }
+        solver::Options still;
+        still.allowTurns = false;
+        EXPECT_EQ(solver::Solve(level.puzzle, still).solvable, i == 0);
+        EXPECT_EQ(solver::Solve(level.puzzle).fewestTurns, i);
     }
 }
 
@@ -120,12 +130,21 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 }
 
-// Each level started on the screen: every tray piece, its cable anchor and its cable base lie
-// inside the camera's view with a margin, below the board, and no two pieces overlap.
+Rect RectOf(const Block& piece) {
+    const engine::Vector3 c = piece.transform().position();
+    return {c.x - piece.size.x / 2, c.y - piece.size.y / 2, c.x + piece.size.x / 2,
+            c.y + piece.size.y / 2};
+}
+
+// Each level started on the screen: every tray piece, turned either way, lies inside the view
+// below the board and clear of every other piece however that one is turned; cable bases show
+// on screen; and a tap on a piece's centre turns that piece and no other, before and after
+// every piece has been turned once.
 void CheckTraysOnScreen(int width, int height) {
     SCOPED_TRACE("screen " + std::to_string(width) + " x " + std::to_string(height));
     GameHarness h(PLUGBOARD_ASSETS_DIR, width, height);
     h.Start();
+    TouchDriver touch(h);
     const engine::Camera* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     const engine::Vector3 low = camera->ScreenToWorldPoint({0, 0, 0});
@@ -141,40 +160,117 @@ void CheckTraysOnScreen(int width, int height) {
         h.game().now_Level_Index = i;
         h.game().Now_Game_Start(true);
         Level& level = *h.board().NowLevel;
-        const engine::Vector3 origin = level.transform().position();
-        std::vector<Rect> pieces;
-        for (auto& handle : level.answerBlocks) {
-            const Block& piece = *handle;
-            const engine::Vector3 c = origin + piece.basePosition;
-            const Rect r{c.x - piece.size.x / 2, c.y - piece.size.y / 2, c.x + piece.size.x / 2,
-                         c.y + piece.size.y / 2};
-            EXPECT_TRUE(Inside(r, view)) << "piece " << pieces.size();
-            EXPECT_LE(r.top, kTrayCeiling) << "piece " << pieces.size();
-            for (const Rect& other : pieces)
-                EXPECT_FALSE(Overlap(r, other)) << "piece " << pieces.size();
-            pieces.push_back(r);
-            ASSERT_NE(piece.line.get(), nullptr);
-            const engine::Vector3 anchor = piece.line->startPoint;
+        const std::size_t n = level.answerBlocks.size();
+        h.Millis(200 * static_cast<int>(n) + 300);
+        auto angles = [&] {
+            std::vector<float> a;
+            for (auto& b : level.answerBlocks)
+                a.push_back(b->transform().localEulerZ());
+            return a;
+        };
+        // Rects of every piece as laid out ([0]) and after one tap ([1]); the second and
+        // fourth turns repeat them.
+        std::vector<Rect> rects[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            for (std::size_t k = 0; k < n; ++k) {
+                Block& piece = *level.answerBlocks[k];
+                const std::vector<float> before = angles();
+                touch.Tap(piece);
+                h.Millis(300);
+                const std::vector<float> after = angles();
+                for (std::size_t j = 0; j < n; ++j) {
+                    EXPECT_EQ(after[j] != before[j], j == k) << "a tap on piece " << k << " after "
+                                                             << turn << " turns moved piece " << j;
+                }
+                EXPECT_FALSE(piece.IsMoving());
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                rects[turn].push_back(RectOf(*level.answerBlocks[k]));
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            for (int turn = 0; turn < 2; ++turn) {
+                // rects[0] were taken after one tap each, rects[1] after two.
+                const Rect& r = rects[turn][k];
+                EXPECT_TRUE(Inside(r, view)) << "piece " << k;
+                EXPECT_LE(r.top, kTrayCeiling) << "piece " << k;
+                for (std::size_t j = 0; j < k; ++j) {
+                    for (const Rect& other : {rects[0][j], rects[1][j]}) {
+                        EXPECT_FALSE(Overlap(r, other)) << "pieces " << j << " and " << k;
+                    }
+                }
+            }
+            const engine::Vector3 anchor = level.answerBlocks[k]->line->startPoint;
             EXPECT_TRUE(Inside({anchor.x, anchor.y, anchor.x, anchor.y}, view));
         }
         int bases = 0;
         for (engine::Transform* child : level.transform().children()) {
             if (child->gameObject().name() != "LineBase") continue;
-            const engine::Vector3 b = child->position();
-            EXPECT_TRUE(
-                Inside({b.x - kBaseRadius, b.y - kBaseRadius, b.x + kBaseRadius, b.y + kBaseRadius},
-                       view));
+            // What shows of a base is its socket, on the cable's anchor.
+            for (engine::Transform* part : child->children()) {
+                const engine::Vector3 b = part->position();
+                EXPECT_TRUE(Inside(
+                    {b.x - kBaseRadius, b.y - kBaseRadius, b.x + kBaseRadius, b.y + kBaseRadius},
+                    view));
+            }
             ++bases;
         }
-        EXPECT_EQ(bases, static_cast<int>(level.answerBlocks.size()));
+        EXPECT_EQ(bases, static_cast<int>(n));
         h.game().To_Reset_Game_Objects();
         h.Frames(1);
     }
 }
 
-TEST(LevelSetTest, TraysWithCablesStayOnPhoneAndTabletScreens) {
+TEST(LevelSetTest, TraysWithCablesStayOnPhoneAndTabletScreensWhateverTheTurns) {
     CheckTraysOnScreen(1080, 1920);
     CheckTraysOnScreen(1536, 2048);
+}
+
+// The curve's end and its table: the finale among the three hardest by search effort and by
+// layouts, the last five without an easy level among them, and the table's "Turns" and
+// "Solutions" as the solver finds them.
+TEST(LevelSetTest, CurveEndsOnItsHardestLevelsAndItsTableIsHonest) {
+    const solver::LevelSet set = solver::LoadLevelSet(PLUGBOARD_ASSETS_DIR);
+    ASSERT_EQ(set.levels.size(), static_cast<std::size_t>(kLevelCount));
+    std::vector<solver::Result> results;
+    for (const solver::LevelEntry& level : set.levels)
+        results.push_back(solver::Solve(level.puzzle));
+    const solver::Result& finale = results.back();
+    int deeper = 0, fewer = 0;
+    for (const solver::Result& r : results) {
+        deeper += r.nodes > finale.nodes;
+        fewer += r.layouts < finale.layouts;
+    }
+    EXPECT_LT(deeper, 3);
+    EXPECT_LT(fewer, 3);
+    std::size_t mostPieces = 0;
+    for (const solver::LevelEntry& level : set.levels)
+        mostPieces = std::max(mostPieces, level.puzzle.pieces.size());
+    // A breather is a smaller level with a search a fraction of its neighbours'.
+    for (int i = kLevelCount - 5; i < kLevelCount; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_EQ(set.levels[k].puzzle.pieces.size(), mostPieces);
+        EXPECT_GE(results[k].nodes * 2, results[k - 1].nodes);
+    }
+
+    std::istringstream table(ReadFile(fs::path(PLUGBOARD_ASSETS_DIR) / "levels" / "README.md"));
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.rfind("| ", 0) != 0 || line.rfind("| Level", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line.substr(1));
+        for (std::string cell; std::getline(ss, cell, '|');)
+            cells.push_back(cell);
+        ASSERT_GE(cells.size(), 7u) << line;
+        const int id = std::stoi(cells[0]);
+        ASSERT_EQ(id, rows + 1);
+        const solver::Result& r = results[static_cast<std::size_t>(rows)];
+        EXPECT_EQ(std::stoi(cells[4]), r.fewestTurns) << "level " << id << " Turns";
+        EXPECT_EQ(std::stoi(cells[6]), r.layouts) << "level " << id << " Solutions";
+        ++rows;
+    }
+    EXPECT_EQ(rows, kLevelCount);
 }
 
 TEST(LevelSetTest, NoTwoLevelsAlikeUnderTheBoardsSymmetries) {

@@ -71,15 +71,18 @@ TEST(GeneratorTest, TrayLayoutKeepsToTheScreen) {
         }
         throw std::runtime_error("no template " + name);
     };
-    // Three four-wide pieces side by side are wider than the phone.
+    // Three four-long pieces side by side are wider than the phone.
     EXPECT_FALSE(generator::LayOutTray({named("4x1"), named("4x1"), named("4x1")}));
-    // Two rows of two-high pieces fit; a three-high piece in the first of two rows pushes the
-    // second row's cable bases off the tablet.
+    // Places hold each piece's longest side both ways, so a tap never makes two meet: three
+    // three-long pieces stand 3.3 apart and the first row's top, turned, is at world 1.2.
     const auto two = generator::LayOutTray(
-        {named("3x2"), named("3x2"), named("3x2"), named("2x2"), named("3x2")});
+        {named("3x2"), named("3x2"), named("3x2"), named("2x2"), named("3x1")});
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->startY + 100, -380);  // top edge at world 1.2
-    EXPECT_FALSE(generator::LayOutTray({named("3x3"), named("2x1"), named("2x1"), named("2x1")}));
+    EXPECT_EQ(two->len + two->wGap, 330);
+    EXPECT_EQ(two->startY + 150, -380);
+    EXPECT_EQ(two->height + two->hGap, 330);
+    // A four-long piece over a second row pushes that row's cable bases off the tablet.
+    EXPECT_FALSE(generator::LayOutTray({named("4x1"), named("2x1"), named("1x1"), named("3x2")}));
     EXPECT_TRUE(generator::LayOutTray({named("2x1"), named("2x1"), named("2x1"), named("3x3")}));
 }
 

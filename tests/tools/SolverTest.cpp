@@ -128,6 +128,36 @@ TEST(SolverTest, OptionsRestrictTurnsStackingAndOrder) {
     EXPECT_TRUE(solver::PlaysThrough(reversed, any.first));
 }
 
+TEST(SolverTest, LayoutsCountWhatAPlayerCanTellApartAndTurnsTheFewestTaps) {
+    const Piece tripleDown{1, 1, {Plug(kTriple, kDown)}};
+    // Two alike pieces on two sockets: two placements, one look.
+    const Puzzle alike{{At(1, 1, Slot(kTriple, kRight)), At(5, 5, Slot(kTriple, kRight))},
+                       {tripleDown, tripleDown}};
+    // A cross plug fits in all four facings, each a different look; none needs a tap.
+    const Puzzle cross{{At(3, 3, Slot(kCross, kUp))}, {{1, 1, {Plug(kCross, kDown)}}}};
+    // The triple plug must face right: three taps, as taps only turn clockwise.
+    const Puzzle triple{{At(3, 3, Slot(kTriple, kRight))}, {{1, 1, {Plug(kTriple, kDown)}}}};
+    // A 2 x 1 piece whose plug faces left after one tap reaches the socket only then.
+    const Puzzle oneTap{{At(0, 3, Slot(kTriple, kLeft))},
+                        {{2, 1, {Slot(kDouble, kDown), Plug(kTriple, kDown)}}}};
+    struct Row {
+        const char* name;
+        const Puzzle& puzzle;
+        int solutions, layouts, fewestTurns;
+    };
+    for (const Row& row : {Row{"alike", alike, 2, 1, 6}, Row{"cross", cross, 4, 4, 0},
+                           Row{"triple", triple, 1, 1, 3}, Row{"oneTap", oneTap, 1, 1, 1}}) {
+        SCOPED_TRACE(row.name);
+        const solver::Result r = solver::Solve(row.puzzle);
+        EXPECT_EQ(r.solutions, row.solutions);
+        EXPECT_EQ(r.layouts, row.layouts);
+        EXPECT_EQ(r.fewestTurns, row.fewestTurns);
+    }
+    Puzzle none = triple;
+    none.fixed[0].cell = Slot(kDouble, kDown);
+    EXPECT_EQ(solver::Solve(none).fewestTurns, -1);
+}
+
 TEST(SolverTest, CapsStopTheCount) {
     // A cross plug piece over any of eight cross sockets: 32 placements.
     Puzzle many;

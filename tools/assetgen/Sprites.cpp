@@ -383,12 +383,19 @@ Image RenderSpark() {
     const Palette& pal = Colors();
     Image img(32, 32);
     const Vec2 c{16, 16};
-    // Gold so it still shows against the cream board squares, white-hot at the core.
-    img.Fill(Circle(c, 3), WithAlpha(pal.plug, 0.75f), 20.0f);
-    img.Fill(Star(c, 15, 2.8f, 4), WithAlpha(pal.plug, 0.95f), 1.6f);
-    img.Fill(Star(c, 12, 2.0f, 4), WithAlpha(pal.plugLight, 1.0f), 1.4f);
-    img.Fill(Star(c, 8, 2.0f, 4, kPi / 4), WithAlpha(pal.plugLight, 0.8f), 1.4f);
+    // A dark rim around a white-hot star: it shows on brass plugs, pastel pieces and the cream
+    // board alike.
+    img.Fill(Star(c, 15.5f, 4.2f, 4), WithAlpha(pal.ink, 0.9f), 1.4f);
+    img.Fill(Star(c, 12.5f, 2.6f, 4), kWhite, 1.2f);
+    img.Fill(Star(c, 8, 2.0f, 4, kPi / 4), WithAlpha(pal.plugLight, 0.9f), 1.2f);
     img.Fill(Circle(c, 3.2f), kWhite, 1.5f);
+    return img;
+}
+
+// A confetti strip, white so each particle system tints it its own colour.
+Image RenderConfetti() {
+    Image img(16, 32);
+    img.Fill(Capsule({8, 6}, {8, 26}, 4.5f), kWhite, 1.0f);
     return img;
 }
 
@@ -476,7 +483,7 @@ std::vector<std::pair<std::string, std::function<Image()>>> FixedSprites() {
         {"cell/empty", RenderEmptyCell},  {"board/wall", RenderWall},
         {"cable/base", RenderCableBase},  {"cable/head", RenderCableHead},
         {"fx/spark", RenderSpark},        {"fx/finish", RenderFinish},
-        {"ui/pointer", RenderPointer},
+        {"fx/confetti", RenderConfetti},  {"ui/pointer", RenderPointer},
     };
     const std::pair<const char*, Connector> kinds[] = {
         {"double", Connector::Double}, {"triple", Connector::Triple}, {"cross", Connector::Cross}};

@@ -15,13 +15,16 @@ const Pool kShapes = {"2x2_L", "3x2_L", "3x2_J", "3x2_T", "3x2_S", "3x2_Z", "2x1
 const Pool kMixed = {"2x1",   "2x2",   "3x1",   "3x2",   "2x2_L",
                      "3x2_L", "3x2_T", "3x2_S", "3x2_J", "3x2_Z"};
 // Six pieces must fit two tray rows: nothing taller than two cells.
-const Pool kLarge = {"2x1",   "3x1",   "4x1",   "3x2",   "4x2",   "2x2",
-                     "2x2_L", "3x2_T", "3x2_S", "3x2_L", "3x2_Z", "3x2_J"};
+// Six pieces must fit two tray rows, each piece turned either way: nothing longer than three.
+const Pool kLarge = {"2x1",   "3x1",   "3x2",   "2x2",   "2x2_L", "3x2_T",
+                     "3x2_S", "3x2_L", "3x2_Z", "3x2_J", "2x1",   "3x1"};
 // Big pieces for the late breathers, which keep to one tray row.
 const Pool kBig = {"3x3", "3x3_plus", "3x3_L", "4x2", "3x2", "2x2_L", "4x1"};
 
 constexpr int kDT = kDoubleBit | kTripleBit;
 constexpr int kAll = kDoubleBit | kTripleBit | kCrossBit;
+// Only the last level may search deeper than this.
+constexpr std::uint64_t kDeepestNodes = 3500;
 
 }  // namespace
 
@@ -48,9 +51,11 @@ const std::vector<Recipe>& Curve() {
             r.idea = "drag a piece onto a socket";
             r.turns = false;
         }
+        // The second teaches the tap: its first tray piece needs one turn.
         {
             Recipe& r = level(3, kFirst);
-            r.turns = false;
+            r.firstTurnsOnce = true;
+            r.needTurn = true;
             r.maxSolutions = 300;
         }
         // 3-5: turning.
@@ -236,9 +241,9 @@ const std::vector<Recipe>& Curve() {
             hard(r, 60, 200);
         }
         // 27-50: everything together; more pieces, fewer solutions, deeper searches, with an
-        // easier level every fifth.
+        // easier level every fifth up to 44; the last five climb to the finale without a rest.
         for (int id = 27; id <= 50; ++id) {
-            const bool breather = id % 5 == 4;
+            const bool breather = id % 5 == 4 && id < 46;
             const int step = id - 27;  // 0 .. 23
             const Pool& pool = breather ? (id < 40 ? kMixed : kBig) : (id < 40 ? kMixed : kLarge);
             const int pieces = breather ? (id < 40 ? 4 : 3) : (id < 35 ? 5 : 6);
@@ -255,6 +260,12 @@ const std::vector<Recipe>& Curve() {
             } else {
                 // 40 solutions and 500 states at 27, down to 8 and up to 2000 at 50.
                 hard(r, 40 - step * 32 / 23, 500 + static_cast<std::uint64_t>(step) * 1500 / 23);
+                r.maxNodes = kDeepestNodes - 1;
+            }
+            if (id == 50) {
+                // The finale: among the deepest searches of the set and the fewest layouts.
+                hard(r, 8, 2900);
+                r.maxNodes = 400'000;
             }
         }
         return c;

@@ -157,22 +157,19 @@ std::string ReadmeText(const std::vector<Level>& levels) {
         "    build/dev/tools/plugboard-generate --out assets --seeds assets/levels/seeds.json\n\n"
         "or search new seeds by leaving `--seeds` out.\n\n"
         "- Kinds: the plug kinds of the level's pieces.\n"
-        "- Turns: quarter turns the level's own solution makes in all.\n"
-        "- Solutions: distinct final placements (each piece's turn and squares; the order the\n"
-        "  pieces go on does not count), counted up to 1000.\n"
+        "- Turns: the fewest taps (quarter turns in all) that any solution needs.\n"
+        "- Solutions: final layouts a player can tell apart (the order the pieces go on does\n"
+        "  not count, nor which of two alike pieces lies where), among the first 1000 found.\n"
         "- Effort: board states the solver expands, searching every order, turn and square.\n\n"
         "| Level | Pieces | Kinds | New idea | Turns | Walls | Solutions | Effort |\n"
         "|---:|---:|---|---|---:|---:|---:|---:|\n";
     for (const Level& l : levels) {
-        int turns = 0;
-        for (const solver::Placement& p : l.solution)
-            turns += p.turns;
         int walls = 0;
         for (const solver::FixedCell& f : l.puzzle.fixed)
             walls += f.cell.type == solver::kWall;
         s += "| " + std::to_string(l.id) + " | " + std::to_string(l.puzzle.pieces.size()) + " | " +
-             KindsOf(l) + " | " + l.idea + " | " + std::to_string(turns) + " | " +
-             std::to_string(walls) + " | " + std::to_string(l.rating.solutions) +
+             KindsOf(l) + " | " + l.idea + " | " + std::to_string(l.rating.fewestTurns) + " | " +
+             std::to_string(walls) + " | " + std::to_string(l.rating.layouts) +
              (l.rating.capped ? "+" : "") + " | " + std::to_string(l.rating.nodes) + " |\n";
     }
     return s;

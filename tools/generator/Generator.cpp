@@ -28,8 +28,10 @@ int SquareIndex(int x, int y) {
 // edge at world y 9.8.
 constexpr int kHalfWidth = 535 - 10;  // phone half-width less a margin
 constexpr int kTrayTop = 120 - 500;   // world 1.2: clear of the board's bottom edge at 1.5
-constexpr int kLowestCentre = -713;   // cable base (centre - 5, radius 0.3) above the tablet's
-                                      // bottom edge 9.8 - 2 * 8.667, with a margin
+// A piece's cable base shows 3 units below its centre (radius 0.3); it stays above the tablet's
+// bottom edge 9.8 - 2 * 8.667, with a margin.
+constexpr int kBaseDrop = 300, kBaseRadius = 30;
+constexpr int kLowestCentre = -910;
 constexpr int kGap = 30;
 
 int RoundUpTo10(int v) {
@@ -195,7 +197,8 @@ bool AddPiece(Rng& rng, const Recipe& r, const Templates& templates, std::vector
         if (multi && visible < 2) continue;
         const int plugs = multi ? std::min(visible, rng.Range(2, 3)) : 1;
         Piece piece = RandomPiece(rng, tmpl, plugs, r);
-        const int turns = r.turns ? static_cast<int>(rng.Below(4)) : 0;
+        int turns = r.turns ? static_cast<int>(rng.Below(4)) : 0;
+        if (r.firstTurnsOnce) turns = index == 0 ? 1 : 0;
         Piece turned = solver::Turned(piece, turns);
         const Board board = con.Current();
         std::vector<Option> all = OptionsFor(con, board, turned);
@@ -305,35 +308,48 @@ std::optional<Tray> LayOutTray(const std::vector<const scene::PieceTemplateData*
     if (n == 0) return Tray{};
     const int columns = std::min(n, 3);
     const int rows = (n + 2) / 3;
-    auto width = [&](int k) { return pieces[static_cast<std::size_t>(k)]->columns * 100; };
-    auto height = [&](int k) { return pieces[static_cast<std::size_t>(k)]->rows * 100; };
+    // A tap turns a piece about its centre, so each place must hold the piece's longest side
+    // both ways.
+    auto side = [&](int k) {
+        const scene::PieceTemplateData& p = *pieces[static_cast<std::size_t>(k)];
+        return std::max(p.columns, p.rows) * 100;
+    };
     Tray tray;
     int step = 0;
     for (int k = 0; k < n; ++k) {
         if (k % 3 + 1 < columns && k + 1 < n)
-            step = std::max(step, (width(k) + width(k + 1)) / 2 + kGap);
+            step = std::max(step, (side(k) + side(k + 1)) / 2 + kGap);
     }
     step = RoundUpTo10(step);
     const int startX = -(columns - 1) * step / 2;
     for (int k = 0; k < n; ++k) {
         const int x = startX + (k % 3) * step;
-        if (std::abs(x) * 2 + width(k) > kHalfWidth * 2) return std::nullopt;
+        if (std::abs(x) * 2 + side(k) > kHalfWidth * 2) return std::nullopt;
     }
-    std::vector<int> rowHeight(static_cast<std::size_t>(rows), 0);
+    std::vector<int> rowSide(static_cast<std::size_t>(rows), 0);
     for (int k = 0; k < n; ++k) {
-        rowHeight[static_cast<std::size_t>(k / 3)] =
-            std::max(rowHeight[static_cast<std::size_t>(k / 3)], height(k));
+        int& r = rowSide[static_cast<std::size_t>(k / 3)];
+        r = std::max(r, side(k));
     }
-    const int startY = kTrayTop - rowHeight[0] / 2;
-    int rowStep = 0;
+    const int startY = kTrayTop - rowSide[0] / 2;
+    int rowStep = 0, clearStep = 0;
+    bool clearable = true;
     for (int r = 0; r + 1 < rows; ++r) {
-        rowStep = std::max(rowStep, (rowHeight[static_cast<std::size_t>(r)] +
-                                     rowHeight[static_cast<std::size_t>(r + 1)]) /
-                                            2 +
-                                        kGap);
+        const int above = rowSide[static_cast<std::size_t>(r)];
+        const int below = rowSide[static_cast<std::size_t>(r + 1)];
+        rowStep = std::max(rowStep, (above + below) / 2 + kGap);
+        // The row above's cable bases between the rows, not under the pieces below.
+        clearStep = std::max(clearStep, kBaseDrop + kBaseRadius + kGap + below / 2);
+        if (above / 2 + kGap + kBaseRadius > kBaseDrop) clearable = false;
     }
     rowStep = RoundUpTo10(rowStep);
-    if (startY - (rows - 1) * rowStep < kLowestCentre) return std::nullopt;
+    clearStep = RoundUpTo10(clearStep);
+    auto fits = [&](int pitch) {
+        const int lowest = startY - (rows - 1) * pitch;
+        return lowest >= kLowestCentre;
+    };
+    if (clearable && rows > 1 && clearStep > rowStep && fits(clearStep)) rowStep = clearStep;
+    if (!fits(rowStep)) return std::nullopt;
     tray.startX = startX;
     tray.startY = startY;
     if (columns > 1) tray.len = step - tray.wGap;
@@ -382,6 +398,7 @@ std::optional<Level> Build(const Recipe& r, const Templates& templates, std::uin
         order[static_cast<std::size_t>(k)] = k;
     for (int attempt = 0; attempt < 200; ++attempt) {
         Shuffle(rng, order);
+        if (r.firstTurnsOnce && order[0] != 0) continue;
         std::vector<Placement> steps;
         std::vector<const scene::PieceTemplateData*> trayPieces;
         for (int k : order) {
@@ -432,9 +449,10 @@ bool Rate(const Recipe& r, Level& level) {
     solver::Options options;
     options.nodeCap = r.maxNodes;
     const solver::Result all = solver::Solve(level.puzzle, options);
-    level.rating = {all.solutions, all.capped, all.nodes};
-    if (!all.complete || !all.solvable || all.solutions > r.maxSolutions) return false;
+    level.rating = {all.solutions, all.capped, all.nodes, all.layouts, all.fewestTurns};
+    if (!all.complete || !all.solvable || all.layouts > r.maxSolutions) return false;
     if (all.nodes < r.minNodes) return false;
+    if (r.firstTurnsOnce && all.fewestTurns != 1) return false;
 
     auto unsolvableWith = [&](solver::Options o) {
         o.solutionCap = 1;
@@ -563,7 +581,8 @@ std::vector<Level> Generate(const Templates& templates, const std::vector<SeedRe
         if (log != nullptr) {
             *log << "level " << r.id << ": seed " << found->seed << ", " << found->rating.solutions
                  << (found->rating.capped ? "+" : "") << " solutions, " << found->rating.nodes
-                 << " nodes\n";
+                 << " nodes, " << found->rating.layouts << " layouts, " << found->rating.fewestTurns
+                 << " turns\n";
         }
         out.push_back(std::move(*found));
     }

@@ -43,13 +43,16 @@ struct Recipe {
     int requireKinds = 0;          // kinds that must appear among the plugs
     bool turns = true;             // the solution may turn pieces
     bool needTurn = false;         // unsolvable without turning
-    int stackPercent = 0;          // chance a piece is plugged into an earlier piece
-    bool needStack = false;        // unsolvable without stacking
-    int walls = 0;                 // fixed walls on the board
-    bool needWalls = false;        // the walls must rule solutions out
-    int multiPlug = 0;             // pieces with several plugs, only one of which fits
-    int decoys = 0;                // extra fixed sockets
-    int maxSolutions = 1000;
+    // The first tray piece is turned once and the rest not at all, and one tap in all solves
+    // it: the level that teaches the tap.
+    bool firstTurnsOnce = false;
+    int stackPercent = 0;     // chance a piece is plugged into an earlier piece
+    bool needStack = false;   // unsolvable without stacking
+    int walls = 0;            // fixed walls on the board
+    bool needWalls = false;   // the walls must rule solutions out
+    int multiPlug = 0;        // pieces with several plugs, only one of which fits
+    int decoys = 0;           // extra fixed sockets
+    int maxSolutions = 1000;  // layouts a player can tell apart
     std::uint64_t minNodes = 0;
     std::uint64_t maxNodes = 400'000;
 };
@@ -66,6 +69,8 @@ struct Rating {
     int solutions = 0;
     bool capped = false;
     std::uint64_t nodes = 0;
+    int layouts = 0;       // solutions a player can tell apart
+    int fewestTurns = -1;  // the fewest taps any solution needs
 };
 
 struct Level {

@@ -153,6 +153,7 @@ public:
         seen_.reserve(1024);
         Expand(0);
         result_.solutions = static_cast<int>(solutions_.size());
+        result_.layouts = static_cast<int>(looks_.size());
         result_.solvable = result_.solutions > 0;
         return result_;
     }
@@ -211,6 +212,26 @@ private:
         std::array<std::uint8_t, kMaxPieces> final{};
         std::copy(placed_.begin(), placed_.end(), final.begin());
         if (!solutions_.insert(final).second) return;
+        // The look of the board: each piece's turned cells and squares, whichever piece it is.
+        std::vector<std::string> pieces;
+        int turns = 0;
+        for (int p = 0; p < n_; ++p) {
+            const PieceModel& m = models_[static_cast<std::size_t>(p)];
+            const Candidate& c = m.candidates[placed_[static_cast<std::size_t>(p)]];
+            turns += c.turns;
+            std::string s;
+            for (std::uint32_t k = c.first; k < c.first + c.count; ++k) {
+                s += static_cast<char>(m.squares[k]);
+                s += static_cast<char>(m.cells[k]);
+            }
+            pieces.push_back(std::move(s));
+        }
+        std::sort(pieces.begin(), pieces.end());
+        std::string look;
+        for (const std::string& s : pieces)
+            look += s;
+        looks_.insert(std::move(look));
+        if (result_.fewestTurns < 0 || turns < result_.fewestTurns) result_.fewestTurns = turns;
         if (solutions_.size() == 1) result_.first = path_;
         if (static_cast<int>(solutions_.size()) >= options_.solutionCap) {
             result_.capped = true;
@@ -277,6 +298,7 @@ private:
     std::uint32_t stampNow_ = 0;
     std::unordered_set<StateKey, StateHash> seen_;
     std::set<std::array<std::uint8_t, kMaxPieces>> solutions_;
+    std::set<std::string> looks_;
     std::vector<Placement> path_;
     std::vector<std::vector<std::uint16_t>> buffers_;
     Result result_;

@@ -104,6 +104,11 @@ struct Result {
     // does not count), at most the cap.
     int solutions = 0;
     bool capped = false;
+    // Of those, the layouts a player can tell apart: alike pieces swapped, or a piece turned to
+    // the same look, count once.
+    int layouts = 0;
+    // The fewest taps (quarter turns in all) among the solutions found; -1 when there is none.
+    int fewestTurns = -1;
     std::uint64_t nodes = 0;  // board states expanded
     // The first solution found, in an order that places it.
     std::vector<Placement> first;

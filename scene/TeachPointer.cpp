@@ -1,0 +1,67 @@
+// TeachPointer: a loop of taps on the first tray piece, then a drag to its solution place.
+#include "scene/TeachPointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/puzzle/BoardManager.h"
+#include "game/puzzle/Level.h"
+
+namespace scene {
+namespace {
+
+constexpr float kTapSeconds = 0.6f;
+constexpr float kPauseSeconds = 0.3f;
+constexpr float kDragSeconds = 1.2f;
+constexpr float kRestSeconds = 0.5f;
+// The sprite's fingertip is at its top-left corner.
+constexpr engine::Vector3 kFingertip{0.42f, -0.42f, 0};
+
+}  // namespace
+
+float TeachPointer::CycleSeconds() const {
+    return static_cast<float>(taps) * kTapSeconds + kPauseSeconds + kDragSeconds + kRestSeconds;
+}
+
+void TeachPointer::Update() {
+    BoardManager* board = BoardManager::Instance();
+    Level* level = board != nullptr ? board->NowLevel.get() : nullptr;
+    if (level == nullptr || level->answerBlocks.empty() || level->answerPosition.empty()) return;
+    const Block* piece = level->answerBlocks[0].get();
+    if (piece == nullptr) return;
+    const engine::Vector3 from = level->transform().TransformPoint(piece->basePosition);
+    const engine::Vector2 goal = level->answerPosition[0];
+    const engine::Vector3 to = level->transform().TransformPoint({goal.x, goal.y, 0});
+
+    const float t =
+        static_cast<float>(std::fmod(scene().time(), static_cast<double>(CycleSeconds())));
+    const float tapEnd = static_cast<float>(taps) * kTapSeconds;
+    engine::Vector3 at = from;
+    float press = 0;  // 1: the finger is down
+    float alpha = 1;
+    if (t < tapEnd) {
+        // Each tap: down in the middle third of its slot.
+        const float u = std::fmod(t, kTapSeconds) / kTapSeconds;
+        press = u > 0.3f && u < 0.6f ? 1.0f : 0.0f;
+    } else if (t < tapEnd + kPauseSeconds) {
+        press = 0;
+    } else if (t < tapEnd + kPauseSeconds + kDragSeconds) {
+        const float u = (t - tapEnd - kPauseSeconds) / kDragSeconds;
+        const float eased = u * u * (3 - 2 * u);
+        at = from + (to - from) * eased;
+        press = 1;
+    } else {
+        at = to;
+        alpha = 1 - (t - tapEnd - kPauseSeconds - kDragSeconds) / kRestSeconds;
+    }
+    const float scale = 1 - 0.15f * press;
+    transform().SetPosition({at.x + kFingertip.x * scale, at.y + kFingertip.y * scale, at.z - 3});
+    transform().SetLocalScale({scale, scale, 1});
+    if (auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>())
+        sprite->color.a = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+}  // namespace scene

@@ -1,0 +1,20 @@
+// The guided first game's pointer: over and over it shows the taps that turn the first tray
+// piece, then the drag that takes it to its place on the board.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace scene {
+
+class TeachPointer : public engine::Component {
+public:
+    int taps = 0;  // quarter turns the first piece needs before it fits
+
+    // Seconds of one showing.
+    float CycleSeconds() const;
+
+protected:
+    void Update() override;
+};
+
+}  // namespace scene
