@@ -9,9 +9,16 @@
 
 namespace scene {
 
+void FinishBurst::OnEnable() {
+    Pose(0);
+}
+
 void FinishBurst::Update() {
     const auto* animator = gameObject().GetComponent<engine::Animator>();
-    const float t = animator != nullptr ? animator->stateTime(0) : 0.0f;
+    Pose(animator != nullptr && animator->enabled() ? animator->stateTime(0) : 0.0f);
+}
+
+void FinishBurst::Pose(float t) {
     const float u = std::clamp(t / length, 0.0f, 1.0f);
     // Eases out: a quick pop that settles.
     const float grow = 1 - (1 - u) * (1 - u);

@@ -13,7 +13,12 @@ public:
     float turnDegrees = -75.0f;  // clockwise over the clip
 
 protected:
+    // Shown at its start size at once, before the first step.
+    void OnEnable() override;
     void Update() override;
+
+private:
+    void Pose(float seconds);
 };
 
 }  // namespace scene

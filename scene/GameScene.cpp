@@ -361,7 +361,8 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     std::vector<engine::Handle<GameObject>> teach;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         GameObject& t = scene.CreateGameObject("Teach_" + std::to_string(i));
-        AddSprite(t, MakeSprite("ui/pointer", 120, 120), 400);
+        GameObject& hand = scene.CreateGameObject("hand", &t.transform());
+        AddSprite(hand, MakeSprite("ui/pointer", 120, 120), 400);
         // It shows the taps the level's first piece needs, then the drag.
         const std::vector<float>& angles = levels_[i].answerDirection;
         const int turns = angles.empty() ? 0 : (360 - static_cast<int>(angles[0]) % 360) % 360 / 90;

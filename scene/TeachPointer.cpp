@@ -30,9 +30,11 @@ void TeachPointer::Update() {
     BoardManager* board = BoardManager::Instance();
     Level* level = board != nullptr ? board->NowLevel.get() : nullptr;
     if (level == nullptr || level->answerBlocks.empty() || level->answerPosition.empty()) return;
-    const Block* piece = level->answerBlocks[0].get();
-    if (piece == nullptr) return;
-    const engine::Vector3 from = level->transform().TransformPoint(piece->basePosition);
+    engine::Transform* hand =
+        transform().children().empty() ? nullptr : transform().children().front();
+    if (hand == nullptr) return;
+    // The object itself stays on the first tray piece, where the board puts it.
+    const engine::Vector3 from = transform().position();
     const engine::Vector2 goal = level->answerPosition[0];
     const engine::Vector3 to = level->transform().TransformPoint({goal.x, goal.y, 0});
 
@@ -58,9 +60,10 @@ void TeachPointer::Update() {
         alpha = 1 - (t - tapEnd - kPauseSeconds - kDragSeconds) / kRestSeconds;
     }
     const float scale = 1 - 0.15f * press;
-    transform().SetPosition({at.x + kFingertip.x * scale, at.y + kFingertip.y * scale, at.z - 3});
-    transform().SetLocalScale({scale, scale, 1});
-    if (auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>())
+    hand->SetLocalPosition(
+        {at.x - from.x + kFingertip.x * scale, at.y - from.y + kFingertip.y * scale, -3});
+    hand->SetLocalScale({scale, scale, 1});
+    if (auto* sprite = hand->gameObject().GetComponent<engine::SpriteRenderer>())
         sprite->color.a = std::clamp(alpha, 0.0f, 1.0f);
 }
 

@@ -1,5 +1,5 @@
-// The guided first game's pointer: over and over it shows the taps that turn the first tray
-// piece, then the drag that takes it to its place on the board.
+// The guided first game's pointer: over and over its hand (the object's first child) shows the
+// taps that turn the first tray piece, then the drag that takes it to its place on the board.
 #pragma once
 
 #include "engine/core/Component.h"
