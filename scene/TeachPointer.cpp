@@ -13,6 +13,8 @@
 namespace scene {
 namespace {
 
+constexpr double kWaitSeconds = 1.5;
+constexpr int kShowings = 3;
 constexpr float kTapSeconds = 0.6f;
 constexpr float kPauseSeconds = 0.3f;
 constexpr float kDragSeconds = 1.2f;
@@ -24,6 +26,10 @@ constexpr engine::Vector3 kFingertip{0.42f, -0.42f, 0};
 
 float TeachPointer::CycleSeconds() const {
     return static_cast<float>(taps) * kTapSeconds + kPauseSeconds + kDragSeconds + kRestSeconds;
+}
+
+void TeachPointer::OnEnable() {
+    shownAt_ = scene().time();
 }
 
 void TeachPointer::Update() {
@@ -38,8 +44,12 @@ void TeachPointer::Update() {
     const engine::Vector2 goal = level->answerPosition[0];
     const engine::Vector3 to = level->transform().TransformPoint({goal.x, goal.y, 0});
 
-    const float t =
-        static_cast<float>(std::fmod(scene().time(), static_cast<double>(CycleSeconds())));
+    const double since = scene().time() - shownAt_ - kWaitSeconds;
+    const double cycle = static_cast<double>(CycleSeconds());
+    // Resting: the hand on the piece, not pressing.
+    const float t = since < 0 || since >= cycle * kShowings
+                        ? static_cast<float>(taps) * kTapSeconds
+                        : static_cast<float>(std::fmod(since, cycle));
     const float tapEnd = static_cast<float>(taps) * kTapSeconds;
     engine::Vector3 at = from;
     float press = 0;  // 1: the finger is down
@@ -60,11 +70,14 @@ void TeachPointer::Update() {
         alpha = 1 - (t - tapEnd - kPauseSeconds - kDragSeconds) / kRestSeconds;
     }
     const float scale = 1 - 0.15f * press;
-    hand->SetLocalPosition(
-        {at.x - from.x + kFingertip.x * scale, at.y - from.y + kFingertip.y * scale, -3});
-    hand->SetLocalScale({scale, scale, 1});
-    if (auto* sprite = hand->gameObject().GetComponent<engine::SpriteRenderer>())
-        sprite->color.a = std::clamp(alpha, 0.0f, 1.0f);
+    // Set only on change: a resting hand leaves the screen still, so it is not redrawn.
+    const engine::Vector3 local{at.x - from.x + kFingertip.x * scale,
+                                at.y - from.y + kFingertip.y * scale, -3};
+    if (!(hand->localPosition() == local)) hand->SetLocalPosition(local);
+    if (hand->localScale().x != scale) hand->SetLocalScale({scale, scale, 1});
+    auto* sprite = hand->gameObject().GetComponent<engine::SpriteRenderer>();
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    if (sprite != nullptr && sprite->color.a != alpha) sprite->color.a = alpha;
 }
 
 }  // namespace scene

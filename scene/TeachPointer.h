@@ -1,5 +1,7 @@
 // The guided first game's pointer: over and over its hand (the object's first child) shows the
 // taps that turn the first tray piece, then the drag that takes it to its place on the board.
+// It rests on the piece for a moment first and after a few showings, so a still screen stays
+// still.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -14,7 +16,11 @@ public:
     float CycleSeconds() const;
 
 protected:
+    void OnEnable() override;
     void Update() override;
+
+private:
+    double shownAt_ = 0;
 };
 
 }  // namespace scene

@@ -83,8 +83,9 @@ void BlockLine::Update() {
     // A placed piece's head would poke into the next square or past the board's edge; the
     // cable then ends under the piece.
     if (engine::GameObject* head = plug.get()) {
-        if (auto* sprite = head->GetComponent<engine::SpriteRenderer>())
-            sprite->SetEnabled(!PieceOnBoard());
+        auto* sprite = head->GetComponent<engine::SpriteRenderer>();
+        const bool show = !PieceOnBoard();
+        if (sprite != nullptr && sprite->enabled() != show) sprite->SetEnabled(show);
     }
     const Vector3 p = PlugPoint();
     float curveAmount = std::min((startPoint - p).Magnitude() / 2, 2.0f);

@@ -35,7 +35,7 @@ TEST(GuidedGameTest, SecondLevelIsWonOnlyAfterTheTapThePointerShows) {
     const engine::Transform& hand = *teach.transform().children().front();
     std::set<float> scales;
     float nearestGoal = 1e9f, nearestPiece = 1e9f;
-    for (int frame = 0; frame < 300; ++frame) {
+    for (int frame = 0; frame < 500; ++frame) {
         h.Frames(1);
         scales.insert(hand.localScale().x);
         const engine::Vector3 p = hand.position();
