@@ -1,4 +1,5 @@
-// Templates the game loads by resource path ("View/LevelView"), as from an engine's resource folder.
+// Templates the game loads by resource path ("View/LevelView"), as from an engine's resource
+// folder.
 #pragma once
 
 #include <map>

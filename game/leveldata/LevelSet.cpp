@@ -60,7 +60,12 @@ std::optional<std::string> CheckPlace(std::size_t k, engine::Vector2 at, float a
     }
     const int turns = static_cast<int>(std::fmod(std::fmod(angle / 90.0, 4.0) + 4.0, 4.0));
     const double cx = (shape.columns - 1) / 2.0, cy = (shape.rows - 1) / 2.0;
-    const std::string place = "(" + Number(at.x) + ", " + Number(at.y) + ")";
+    // Appended piece by piece: GCC 12 at -O3 misreads `"(" + std::string` as an overlapping copy.
+    std::string place = "(";
+    place += Number(at.x);
+    place += ", ";
+    place += Number(at.y);
+    place += ')';
     for (int r = 0; r < shape.rows; ++r) {
         for (int c = 0; c < shape.columns; ++c) {
             double dx = c - cx, dy = r - cy;

@@ -25,8 +25,9 @@ Screen ScreenOf(const BaseContext& context) {
     if (object == nullptr) return {};
     BaseView* view = object->GetComponent<BaseView>();
     if (view == nullptr) {
-        DebugHelper::LogFormatError("ContextManager: the screen \"{0}\" has no BaseView on its root",
-                                    context.ViewType().Path);
+        DebugHelper::LogFormatError(
+            "ContextManager: the screen \"{0}\" has no BaseView on its root",
+            context.ViewType().Path);
         return {};
     }
     return {object, view};

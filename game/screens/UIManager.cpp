@@ -50,7 +50,6 @@ engine::GameObject* UIManager::GetSingleUI(const UIType& uiType) {
 void UIManager::DestroySingleUI(const UIType& uiType) {
     const auto it = _UIDict.find(&uiType);
     if (it == _UIDict.end()) return;
-    if (engine::GameObject* live = it->second.get(); live != nullptr)
-        live->scene().Destroy(*live);
+    if (engine::GameObject* live = it->second.get(); live != nullptr) live->scene().Destroy(*live);
     _UIDict.erase(it);
 }

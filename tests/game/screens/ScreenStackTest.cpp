@@ -42,9 +42,8 @@ class ScreenStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
-        old_ = engine::SetLogSink([this](engine::LogSeverity, std::string_view t) {
-            log.emplace_back(t);
-        });
+        old_ = engine::SetLogSink(
+            [this](engine::LogSeverity, std::string_view t) { log.emplace_back(t); });
         scene = std::make_unique<engine::Scene>(&platform);
         engine::GameObject& canvas = scene->CreateGameObject("Canvas");
         // A left-over child: the cache clears the canvas when it is made.
@@ -116,10 +115,10 @@ TEST_F(ScreenStackTest, PushesPauseAndHideThenShowAndEnterEachScreenMadeOnce) {
     stack().Push(std::make_unique<LevelViewContext>());
     stack().Push(std::make_unique<GameViewContext>());
     stack().Push(std::make_unique<LevelViewContext>());
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "LoadingWindow enter shown", "LoadingWindow pause shown",
-                         "LevelView enter shown", "LevelView pause shown", "GameView enter shown",
-                         "GameView pause shown", "LevelView enter shown"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"LoadingWindow enter shown",
+                                               "LoadingWindow pause shown", "LevelView enter shown",
+                                               "LevelView pause shown", "GameView enter shown",
+                                               "GameView pause shown", "LevelView enter shown"}));
     EXPECT_EQ(stack().Depth(), 4u);
     EXPECT_EQ(CanvasChildren(),
               (std::vector<std::string>{"LoadingWindow", "LevelView", "GameView"}));
@@ -130,8 +129,7 @@ TEST_F(ScreenStackTest, PushesPauseAndHideThenShowAndEnterEachScreenMadeOnce) {
     // The screen on top pushed again: paused, then entered, and still shown.
     calls.clear();
     stack().Push(std::make_unique<LevelViewContext>());
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"LevelView pause shown", "LevelView enter shown"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"LevelView pause shown", "LevelView enter shown"}));
     EXPECT_TRUE(Screen("LevelView")->activeSelf());
 }
 
@@ -139,8 +137,8 @@ TEST_F(ScreenStackTest, PopExitsAndHidesThenResumesTheScreenBelowBeforeShowingIt
     stack().Push(std::make_unique<LevelViewContext>());
     calls.clear();
     stack().Pop();
-    EXPECT_EQ(calls, (std::vector<std::string>{"LevelView exit shown",
-                                               "LoadingWindow resume hidden"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"LevelView exit shown", "LoadingWindow resume hidden"}));
     EXPECT_TRUE(Screen("LoadingWindow")->activeSelf());
     EXPECT_FALSE(Screen("LevelView")->activeSelf());
 
