@@ -38,10 +38,15 @@ public:
         std::string rows;
         for (int id = 1; id <= n; ++id) {
             if (id > 1) rows += ",";
-            rows += "[" + std::to_string(id) + ",2,\"1|2\",\"4,1|4,1\",\"0,0|0,0\"]";
+            // Appended piece by piece: GCC 12 at -O3 mistakes `"[" + std::to_string(id)` for an
+            // overlapping copy (-Wrestrict).
+            rows.append("[")
+                .append(std::to_string(id))
+                .append(",2,\"1|2\",\"4,1|4,1\",\"0,0|0,0\"]");
             char name[32];
             std::snprintf(name, sizeof name, "levels/level_%03d.json", id);
-            Write(name, "{\"id\":" + std::to_string(id) + R"(,
+            std::string level = "{\"id\":";
+            Write(name, level.append(std::to_string(id)) + R"(,
   "fixed": [{"square": [0, 0], "type": 0, "kind": 0, "dir": 0},
             {"square": [2, 4], "type": 2, "kind": 1, "dir": 2},
             {"square": [4, 2], "type": 2, "kind": 1, "dir": 0}],

@@ -20,8 +20,11 @@ using testsupport::GameHarness;
 const char* kKeys = R"({"keys":["id","block_num","block_type","block_info","block_dir"],"rows":[)";
 const std::string kGoodRow = R"(,2,"1|2","4,1|4,1","0,0|0,0"])";
 
+// Texts are appended piece by piece: GCC 12 at -O3 mistakes `"[" + std::to_string(id)` for an
+// overlapping copy (-Wrestrict).
 std::string Row(int id, const std::string& rest = kGoodRow) {
-    return "[" + std::to_string(id) + rest;
+    std::string row = "[";
+    return row.append(std::to_string(id)).append(rest);
 }
 
 // The fixture's level (two pieces: 2x1 and 1x2), with parts replaced.
@@ -29,7 +32,8 @@ const std::string kFixed1 = R"({"square": [2, 4], "type": 2, "kind": 1, "dir": 2
 std::string LevelText(int id, const std::string& fixed1 = kFixed1,
                       const std::string& answers = R"([[-0.5, 1], [1, -0.5]])",
                       const std::string& angles = "[0, 0]") {
-    return "{\"id\":" + std::to_string(id) +
+    std::string text = "{\"id\":";
+    return text.append(std::to_string(id)) +
            R"(, "fixed": [{"square": [0, 0], "type": 0, "kind": 0, "dir": 0}, )" + fixed1 +
            R"(], "answerPosition": )" + answers + R"(, "answerDirection": )" + angles + "}";
 }
@@ -117,8 +121,8 @@ TEST_F(LevelSetCheckTest, ABadLevelIsReportedWithFileRowAndFaultAndLeftOut) {
                 assets.Write(path, c.level2);
             }
             if (id == 2 && c.row2 == "-") continue;
-            rows += (rows.empty() ? "" : ",") +
-                    (id == 2 && !c.row2.empty() ? Row(id, c.row2) : Row(id));
+            if (!rows.empty()) rows += ",";
+            rows += id == 2 && !c.row2.empty() ? Row(id, c.row2) : Row(id);
         }
         assets.Write("tables/level_config.json", kKeys + rows + "]}");
 
