@@ -28,6 +28,11 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return scene().scheduler().Start(std::move(routine), id_);
 }
 
+RoutineHandle Component::StartCoroutine(Routine routine, const GameObject& boundTo) {
+    if (boundTo.pendingDestroy()) return {};  // already gone for the routine's purposes
+    return scene().scheduler().Start(std::move(routine), id_, boundTo.id());
+}
+
 void Component::StopCoroutine(RoutineHandle handle) {
     scene().scheduler().Stop(handle);
 }

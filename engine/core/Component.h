@@ -32,6 +32,9 @@ public:
 
     // Starts a routine owned by this component; its first step runs at once.
     RoutineHandle StartCoroutine(Routine routine);
+    // The same for a routine that acts on `boundTo`: it also ends once `boundTo` is destroyed
+    // (from the moment it is marked, not at the end of the frame), even while this one lives.
+    RoutineHandle StartCoroutine(Routine routine, const GameObject& boundTo);
     // Stops a routine by handle; stopping an ended or foreign routine does nothing.
     void StopCoroutine(RoutineHandle handle);
     void StopAllCoroutines();

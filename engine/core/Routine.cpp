@@ -33,12 +33,13 @@ Scheduler::~Scheduler() {
     StopAll();
 }
 
-RoutineHandle Scheduler::Start(Routine routine, ObjectId owner) {
+RoutineHandle Scheduler::Start(Routine routine, ObjectId owner, ObjectId bound) {
     if (!routine.valid()) return {};
     auto rec = std::make_unique<RoutineRecord>();
     rec->scheduler = this;
     rec->id = nextId_++;
     rec->owner = owner;
+    rec->bound = bound;
     rec->root = std::move(routine);
     rec->root.native().promise().record = rec.get();
     rec->resumePoint = rec->root.native();
@@ -92,10 +93,10 @@ void Scheduler::Stop(RoutineHandle handle) {
     if (RoutineRecord* r = Find(handle.id)) Kill(*r);
 }
 
-void Scheduler::StopOwnedBy(ObjectId owner) {
+void Scheduler::StopOwnedBy(ObjectId id) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         RoutineRecord& r = *records_[i];
-        if (!r.dead && r.owner == owner) Kill(r);
+        if (!r.dead && (r.owner == id || r.bound == id)) Kill(r);
     }
 }
 

@@ -93,6 +93,7 @@ struct RoutineRecord {
     Scheduler* scheduler = nullptr;
     std::uint64_t id = 0;
     ObjectId owner;
+    ObjectId bound;  // an object the routine acts on: it ends when that object goes
     Routine root;
     std::coroutine_handle<> resumePoint;
     enum class Wait { None, Frames, Time } wait = Wait::None;
@@ -137,10 +138,12 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // Runs the routine's first step at once and keeps it until it ends or is stopped.
-    RoutineHandle Start(Routine routine, ObjectId owner);
+    // Runs the routine's first step at once and keeps it until it ends or is stopped. `bound`
+    // (optional) names an object the routine acts on, besides its owner.
+    RoutineHandle Start(Routine routine, ObjectId owner, ObjectId bound = {});
     void Stop(RoutineHandle handle);
-    void StopOwnedBy(ObjectId owner);
+    // Stops every routine owned by or bound to `id`.
+    void StopOwnedBy(ObjectId id);
     void StopAll();
     bool IsRunning(RoutineHandle handle) const;
     // Resumes every routine that is due at the current frame and time.

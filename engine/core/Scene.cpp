@@ -11,9 +11,10 @@
 namespace engine {
 namespace {
 
-Scene*& ActiveScene() {
-    static Scene* active = nullptr;
-    return active;
+// Live scenes in creation order; the last is the active one. Scenes may end in any order.
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
 }
 
 template <class F>
@@ -29,18 +30,18 @@ void Guarded(const char* what, const GameObject& o, F&& f) {
 }  // namespace
 
 Scene::Scene(Platform* platform) : platform_(platform) {
-    previousActive_ = ActiveScene();
-    ActiveScene() = this;
+    LiveScenes().push_back(this);
 }
 
 Scene::~Scene() {
     Clear();
     scheduler_.StopAll();
-    if (ActiveScene() == this) ActiveScene() = previousActive_;
+    std::erase(LiveScenes(), this);
 }
 
 Scene* Scene::Active() {
-    return ActiveScene();
+    const auto& scenes = LiveScenes();
+    return scenes.empty() ? nullptr : scenes.back();
 }
 
 ObjectPool& Scene::pool() {
@@ -113,17 +114,23 @@ void Scene::RefreshEnableState(Component& c) {
 }
 
 void Scene::RefreshSubtree(GameObject& object) {
+    // A pending object's components hear OnDisable in the flush; walking the pending ones
+    // here would make every show or hide cost as much as all the garbage beneath it.
+    if (object.pendingDestroy_) return;
     Handle<GameObject> keep = HandleOf(object);
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         RefreshEnableState(*object.components_[i]);
         if (!keep) return;
     }
-    // Copy: a hook may re-parent children.
-    std::vector<Transform*> children = object.transform_.children_;
-    for (Transform* t : children) {
-        if (std::find(object.transform_.children_.begin(), object.transform_.children_.end(), t) !=
-            object.transform_.children_.end()) {
-            RefreshSubtree(t->gameObject());
+    // By handle: a hook may re-parent or free children during the walk.
+    std::vector<Handle<GameObject>> children;
+    for (Transform* t : object.transform_.children_) {
+        if (!t->gameObject().pendingDestroy_) children.push_back(HandleOf(t->gameObject()));
+    }
+    for (const Handle<GameObject>& h : children) {
+        GameObject* child = h.get();
+        if (child != nullptr && child->transform_.parent_ == &object.transform_) {
+            RefreshSubtree(*child);
         }
     }
 }
@@ -145,28 +152,29 @@ GameObject* Scene::Find(const std::string& name) const {
 }
 
 void Scene::MarkPending(GameObject& object) {
+    // Routines of a pending object, and those bound to it, end now: the object takes no
+    // more steps of any kind.
     object.pendingDestroy_ = true;
-    for (auto& c : object.components_)
+    scheduler_.StopOwnedBy(object.id_);
+    for (auto& c : object.components_) {
         c->pendingDestroy_ = true;
+        scheduler_.StopOwnedBy(c->id_);
+    }
     for (Transform* t : object.transform_.children_)
         MarkPending(t->gameObject());
 }
 
 void Scene::Destroy(GameObject& object) {
+    // A pending object is queued once; its hooks run in the flush.
     if (object.pendingDestroy_) return;
-    // Pending objects stop taking steps at once; their hooks run in the flush.
     destroyQueue_.push_back(HandleOf(object));
-    for (auto& c : object.components_)
-        c->pendingDestroy_ = true;
-    object.pendingDestroy_ = true;
-    std::vector<Transform*> children = object.transform_.children_;
-    for (Transform* t : children)
-        MarkPending(t->gameObject());
+    MarkPending(object);
 }
 
 void Scene::Destroy(Component& component) {
     if (component.pendingDestroy_) return;
     component.pendingDestroy_ = true;
+    scheduler_.StopOwnedBy(component.id_);
     destroyComponentQueue_.push_back(HandleOf(component));
 }
 
@@ -196,26 +204,71 @@ void Scene::Retire(Component& c) {
 }
 
 void Scene::ReleaseIds(GameObject& object) {
+    // The component list is swept once by the caller: a search per component here would make
+    // freeing n objects cost n times the whole scene.
     for (Transform* t : object.transform_.children_)
         ReleaseIds(t->gameObject());
-    for (auto& c : object.components_) {
+    for (auto& c : object.components_)
         registry_->Release(c->id_);
-        auto it = std::find(components_.begin(), components_.end(), c.get());
-        if (it != components_.end()) *it = nullptr;
-    }
     registry_->Release(object.id_);
     --objectCount_;
 }
 
 void Scene::DestroyNow(GameObject& object) {
-    Handle<GameObject> h = HandleOf(object);
-    if (!h) return;
-    MarkPending(object);
-    Teardown(object);
-    if (!h) return;  // a hook already freed it
-    ReleaseIds(object);
-    std::unique_ptr<GameObject> owned = Detach(object);
-    owned.reset();
+    FreeObjects({HandleOf(object)});
+}
+
+void Scene::FreeObjects(const std::vector<Handle<GameObject>>& objects) {
+    for (const Handle<GameObject>& h : objects) {
+        if (GameObject* o = h.get()) {
+            MarkPending(*o);
+            Teardown(*o);
+        }
+    }
+    // A hook may have freed some already; an object inside another one goes with it.
+    std::vector<GameObject*> doomed;
+    for (const Handle<GameObject>& h : objects) {
+        if (GameObject* o = h.get()) {
+            ReleaseIds(*o);
+            doomed.push_back(o);
+        }
+    }
+    if (doomed.empty()) return;
+    for (Component*& c : components_) {
+        if (c != nullptr && !registry_->Alive(c->id_)) c = nullptr;
+    }
+    // One sweep of each parent's lists, however many of its children go.
+    std::vector<GameObject*> parents;
+    bool fromRoots = false;
+    for (GameObject* o : doomed) {
+        o->detaching_ = true;
+        if (Transform* p = o->transform_.parent_) {
+            GameObject& parent = p->gameObject();
+            if (!parent.sweeping_) {
+                parent.sweeping_ = true;
+                parents.push_back(&parent);
+            }
+        } else {
+            fromRoots = true;
+        }
+    }
+    std::vector<std::unique_ptr<GameObject>> freed;
+    auto sweep = [&freed](std::vector<std::unique_ptr<GameObject>>& list) {
+        for (auto& owned : list) {
+            if (owned->detaching_) freed.push_back(std::move(owned));
+        }
+        std::erase(list, nullptr);
+    };
+    for (GameObject* parent : parents) {
+        parent->sweeping_ = false;
+        sweep(parent->ownedChildren_);
+        std::erase_if(parent->transform_.children_,
+                      [](const Transform* t) { return t->gameObject().detaching_; });
+    }
+    if (fromRoots) sweep(roots_);
+    for (GameObject* o : doomed)
+        o->transform_.parent_ = nullptr;
+    freed.clear();
 }
 
 void Scene::DestroyComponentNow(Component& c) {
@@ -276,9 +329,7 @@ void Scene::Flush() {
         }
         std::vector<Handle<GameObject>> objs;
         objs.swap(destroyQueue_);
-        for (auto& h : objs) {
-            if (GameObject* o = h.get()) DestroyNow(*o);
-        }
+        FreeObjects(objs);
     }
     if (stepDepth_ == 0) std::erase(components_, nullptr);
 }

@@ -100,6 +100,9 @@ private:
     void RefreshSubtree(GameObject& object);
     void MarkPending(GameObject& object);
     void DestroyNow(GameObject& object);
+    // Frees the objects and their subtrees: all their hooks first, then the frees, in time
+    // linear in what goes plus one pass over the lists it leaves.
+    void FreeObjects(const std::vector<Handle<GameObject>>& objects);
     void DestroyComponentNow(Component& c);
     void Teardown(GameObject& object);
     // OnDisable (if it was enabled) and OnDestroy (if it woke), and its routines stop.
@@ -130,7 +133,6 @@ private:
     Scheduler scheduler_{frame_, timeMicros_};
     std::unique_ptr<ObjectPool> pool_;
     DispatchQueue dispatch_;
-    Scene* previousActive_ = nullptr;
 };
 
 template <class T>

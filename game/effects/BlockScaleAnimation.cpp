@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 
 void BlockScaleAnimation::SetAnimation() {
-    duration = 0.1f;
+    duration = GameConstManager::PulseHalfSeconds;
     fraction = 0;
     state = 1;
     baseScale = transform().localScale();

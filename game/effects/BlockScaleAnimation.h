@@ -5,11 +5,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/puzzle/GameConstManager.h"
 
 class BlockScaleAnimation : public engine::Component {
 public:
-    float duration = 0.1f;  // seconds per half
-    float fraction = 0;     // progress of the current half
+    float duration = GameConstManager::PulseHalfSeconds;  // seconds per half
+    float fraction = 0;                                   // progress of the current half
     engine::Vector3 baseScale = engine::Vector3::zero();
     engine::Vector3 destinationScale = engine::Vector3::zero();
     std::int32_t state = 1;  // 1: growing, 2: shrinking

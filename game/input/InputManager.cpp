@@ -56,6 +56,10 @@ engine::Routine InputManager::IEInput() {
 }
 
 void InputManager::Pass() {
+    // A piece of a level torn down while it was held is let go of: it has nowhere to return.
+    if (Block* held = draggedBlock.get(); held != nullptr && held->pendingDestroy()) {
+        ResetDraggedBlock();
+    }
     GameManager* game = GameManager::Instance();
     const engine::ScreenOrientation now = scene().platform().Orientation();
     if (screenOrientation != now || (game != nullptr && game->Is_Game_Paused)) ResetBlock();
@@ -98,7 +102,7 @@ void InputManager::Press(engine::Vector3 screenPoint) {
 
     draggedBlock = scene().HandleOf(*piece);
     SetTeachObjectShown(false);
-    piece->Fade(0.25f, engine::Color(1, 1, 1, 0.8f));
+    piece->Fade(GameConstManager::HoldFadeSeconds, engine::Color(1, 1, 1, 0.8f));
     if (BoardManager* board = BoardManager::Instance()) SetOrder(*piece, board->blockLayer + 1);
     const engine::Vector3 press = camera->ScreenToWorldPoint(screenPoint);
     const engine::Vector3 at = piece->transform().position();
@@ -130,7 +134,7 @@ void InputManager::Drag(engine::Vector3 screenPoint) {
 
 void InputManager::Release() {
     Block& piece = *draggedBlock;
-    piece.Fade(0.25f, engine::Color::white());
+    piece.Fade(GameConstManager::HoldFadeSeconds, engine::Color::white());
     if (BoardManager* board = BoardManager::Instance()) SetOrder(piece, board->blockLayer);
     const engine::Vector3 first = piece.blockTiles.front()->transform().position();
     const engine::Vector3 last = piece.blockTiles.back()->transform().position();
@@ -146,7 +150,7 @@ void InputManager::Place(Block& piece) {
     const engine::Vector3 target =
         BlockPosition(piece.blockTiles.front()->transform().position(), piece.size);
     lastPosition = target;
-    piece.Move(0.08f, target, nullptr);
+    piece.Move(GameConstManager::SnapSeconds, target, nullptr);
     const engine::SortingGroup* group = GroupOf(piece);
     // Cells go in where the finger left them; the snap move starts next frame.
     for (auto& h : piece.blockTiles) {
@@ -199,7 +203,7 @@ bool InputManager::IsMatch(const Block& block) const {
 
 void InputManager::MoveDraggedBlock() {
     Block& piece = *draggedBlock;
-    piece.Move(0.25f, piece.basePosition, nullptr);
+    piece.Move(GameConstManager::GlideBackSeconds, piece.basePosition, nullptr);
     SetTeachObjectShown(true);
 }
 

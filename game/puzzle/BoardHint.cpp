@@ -25,11 +25,12 @@ bool BoardManager::IsSequenceRunning() const {
 
 bool BoardManager::GetHint() {
     GameManager* game = GameManager::Instance();
-    if (!NowLevel.alive() || IsSequenceRunning() || (game != nullptr && game->Is_Game_Over)) {
+    if (LevelInPlay() == nullptr || IsSequenceRunning() ||
+        (game != nullptr && game->Is_Game_Over)) {
         DebugHelper::LogWarning("hint refused: the board is busy or the level is over");
         return false;
     }
-    hintCor_ = StartCoroutine(HintRoutine());
+    hintCor_ = StartLevelRoutine(HintRoutine());
     return true;
 }
 
@@ -38,8 +39,8 @@ engine::Routine BoardManager::HintRoutine() {
     // A piece in the player's hand goes home first, so its return glide cannot later pull a
     // piece the hint has entered away from its squares.
     if (InputManager* input = InputManager::Instance()) input->ResetBlock();
-    engine::Handle<Level> levelHandle = NowLevel;
-    Level& level = *levelHandle;
+    // The routine is bound to this level, so the reference holds across its waits.
+    Level& level = *NowLevel;
 
     int k = -1;
     for (std::size_t i = 0; i < inputBlocks.size(); ++i) {
@@ -57,7 +58,7 @@ engine::Routine BoardManager::HintRoutine() {
         while (static_cast<std::size_t>(k) < inputBlocks.size()) {
             Block& lifted = *inputBlocks[static_cast<std::size_t>(k)];
             RemoveBlock(lifted);
-            lifted.Move(0.25f, lifted.basePosition, nullptr);
+            lifted.Move(GameConstManager::GlideBackSeconds, lifted.basePosition, nullptr);
         }
     } else {
         k = 0;
@@ -86,18 +87,16 @@ engine::Routine BoardManager::HintRoutine() {
         }
         piece.SetPosNow(piece.basePosition);
         piece.transform().SetLocalScale(engine::Vector3::one());
-        piece.Move(0.08f, target, nullptr);
+        piece.Move(GameConstManager::SnapSeconds, target, nullptr);
         Draged_Block_Objets(piece);
         ++k;
         ++blockLayer;
-        co_await engine::Delay(200);
-        if (!levelHandle) co_return;
+        co_await engine::Delay(GameConstManager::SequenceStepMillis);
     }
     if (engine::GameObject* fx = finishEff.get()) {
         fx->SetActive(true);
         if (auto* animator = fx->GetComponent<engine::Animator>()) animator->SetEnabled(true);
     }
-    co_await engine::Delay(200);
-    if (!levelHandle) co_return;
+    co_await engine::Delay(GameConstManager::SequenceStepMillis);
     if (GameManager* game = GameManager::Instance()) game->To_Game_Win();
 }

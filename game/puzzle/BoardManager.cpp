@@ -192,8 +192,10 @@ void BoardManager::SetBoardDrawOrders() {
 
 void BoardManager::Reset_Board_Objects() {
     engine::GameObject& game = *gameTransform;
+    // Destroying the level's copy also ends every sequence bound to it.
     for (engine::Transform* child : game.transform().children()) {
-        if (child->gameObject().name() != "Board") scene().Destroy(child->gameObject());
+        engine::GameObject& o = child->gameObject();
+        if (o.name() != "Board" && !o.pendingDestroy()) scene().Destroy(o);
     }
     game.SetActive(false);
     backgroundTransform->SetActive(true);
@@ -208,8 +210,19 @@ void BoardManager::Spawn_First_Game_Block_Object(int index) {
     teach.transform().SetPosition(NowLevel->answerBlocks.at(0)->transform().position());
 }
 
+Level* BoardManager::LevelInPlay() const {
+    Level* level = NowLevel.get();
+    return level != nullptr && !level->pendingDestroy() ? level : nullptr;
+}
+
+engine::RoutineHandle BoardManager::StartLevelRoutine(engine::Routine routine) {
+    Level* level = LevelInPlay();
+    if (level == nullptr) return {};
+    return StartCoroutine(std::move(routine), level->gameObject());
+}
+
 void BoardManager::Create_Block_Objects() {
-    openingCor_ = StartCoroutine(CreateBlockObjectsRoutine());
+    openingCor_ = StartLevelRoutine(CreateBlockObjectsRoutine());
 }
 
 engine::Routine BoardManager::CreateBlockObjectsRoutine() {
@@ -238,11 +251,11 @@ engine::Routine BoardManager::CreateBlockObjectsRoutine() {
         Block& piece = *h;
         engine::Vector3 p = piece.transform().localPosition();
         piece.transform().SetLocalPosition(p - engine::Vector3(0, 1, 0));
-        piece.Fade(0.2f, engine::Color::white());
+        piece.Fade(GameConstManager::RiseSeconds, engine::Color::white());
         engine::Handle<engine::GameObject> base = lines[k];
-        piece.Move(0.2f, piece.basePosition, [this, h, base] { OnPieceArrived(h, base); });
-        co_await engine::Delay(200);
-        if (!level) co_return;  // torn down meanwhile
+        piece.Move(GameConstManager::RiseSeconds, piece.basePosition,
+                   [this, h, base] { OnPieceArrived(h, base); });
+        co_await engine::Delay(GameConstManager::SequenceStepMillis);
     }
     if (GameManager* gm = GameManager::Instance()) gm->Is_Game_Paused = false;
     GameDataManager* data = GameDataManager::Instance();

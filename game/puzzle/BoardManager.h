@@ -94,6 +94,8 @@ public:
     bool GetHint();
     // True while one of the board's timed sequences runs.
     bool IsSequenceRunning() const;
+    // The level in play; nullptr once it is torn down, even before its object is freed.
+    Level* LevelInPlay() const;
     static int Rand(int min, int max);
 
     // The square a world position lies over (may be outside 0..6).
@@ -106,6 +108,9 @@ public:
     std::size_t baseCellCount() const;
 
 private:
+    // Every timed sequence acts on the level in play and starts here: it ends when that level
+    // is torn down, whatever else happens to the board.
+    engine::RoutineHandle StartLevelRoutine(engine::Routine routine);
     engine::Routine CheckBoardInfoRoutine(engine::Handle<Block> dragBlock);
     engine::Routine HintRoutine();
     engine::Routine CreateBlockObjectsRoutine();

@@ -140,7 +140,7 @@ void BoardManager::RemoveBlock(Block& block) {
             for (auto& uh : u.blockTiles) {
                 if (uh->isOnBoard) RemoveBlock(u);
             }
-            u.Move(0.25f, u.basePosition, nullptr);
+            u.Move(GameConstManager::GlideBackSeconds, u.basePosition, nullptr);
         }
         BlockTile& below = *c.down_BlockTile;
         below.up_BlockTile.reset();
@@ -164,7 +164,7 @@ void BoardManager::PopBlock(Block& block) {
 }
 
 void BoardManager::Check_Board_Info(engine::Vector3 /*pos*/, Block& dragBlock) {
-    completionCor_ = StartCoroutine(CheckBoardInfoRoutine(scene().HandleOf(dragBlock)));
+    completionCor_ = StartLevelRoutine(CheckBoardInfoRoutine(scene().HandleOf(dragBlock)));
 }
 
 engine::Routine BoardManager::CheckBoardInfoRoutine(engine::Handle<Block> dragBlock) {
@@ -177,13 +177,13 @@ engine::Routine BoardManager::CheckBoardInfoRoutine(engine::Handle<Block> dragBl
         if (gm != nullptr) gm->New_Player_Teach_Game_End();
     }
     if (gm != nullptr) gm->Is_Game_Paused = true;
-    // Copy: the list must not change under the pulses, but a torn-down level ends the check.
+    // Copy: the list must not change under the pulses.
     std::vector<engine::Handle<Block>> placed = inputBlocks;
     for (auto& h : placed) {
         Block& piece = *h;
         piece.Scale();
         piece.ChangeColor(BlockColorType::Current);
-        co_await engine::Delay(200);
+        co_await engine::Delay(GameConstManager::SequenceStepMillis);
     }
     if (engine::GameObject* fx = finishEff.get()) {
         fx->SetActive(true);

@@ -42,6 +42,14 @@ public:
     static inline const std::string OnRewardedAdSuccessEvent = "ONREWARDEDADSUCCESSEVENT";
     static inline const std::string OnRewardedAdFailedEvent = "ONREWARDEDADFAILEDEVENT";
 
+    // Timings of the board's sequences and the piece animations.
+    static constexpr int SequenceStepMillis = 200;    // opening, completion check, hint
+    static constexpr float RiseSeconds = 0.2f;        // a tray piece rising into its place
+    static constexpr float PulseHalfSeconds = 0.1f;   // each way of a placed piece's pulse
+    static constexpr float GlideBackSeconds = 0.25f;  // a piece gliding back to the tray
+    static constexpr float SnapSeconds = 0.08f;       // a released piece snapping to the grid
+    static constexpr float HoldFadeSeconds = 0.25f;   // a piece fading as it is taken or let go
+
     static constexpr engine::Vector2 boardStartPos{-3, -3};
     static constexpr engine::Vector3 tileOff{0, 1.5f, 0};
     // Same axis: equal x and z. Same facing: all three equal.
