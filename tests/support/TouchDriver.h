@@ -50,6 +50,24 @@ public:
         }
         if (release) Up(target);
     }
+    // Plays the level in play by its solution in tray order: taps a piece round to its angle,
+    // drags it to its place. Returns how many pieces the board accepted before one failed.
+    std::size_t PlaySolution() {
+        Level& level = *h_.board().NowLevel;
+        for (std::size_t k = 0; k < level.answerBlocks.size(); ++k) {
+            Block& b = *level.answerBlocks[k];
+            const float target = engine::Transform::NormaliseAngle(level.answerDirection[k]);
+            for (int taps = 0; b.transform().localEulerZ() != target; ++taps) {
+                if (taps == 4) return k;
+                Tap(b);
+                h_.Millis(300);
+            }
+            Drag(b, WorldOfLevelPoint(level.answerPosition[k]));
+            if (h_.board().inputBlocks.size() != k + 1) return k;
+            h_.Millis(150);
+        }
+        return level.answerBlocks.size();
+    }
 
 private:
     GameHarness& h_;

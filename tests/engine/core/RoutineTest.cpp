@@ -107,8 +107,41 @@ TEST_F(RoutineTest, StopByHandleAndStoppingAnEndedRoutineDoesNothing) {
 TEST_F(RoutineTest, RoutinesDieWithTheirComponent) {
     runner.StartCoroutine(runner.EveryFrame(100));
     scene.Destroy(runner.gameObject());
+    EXPECT_EQ(scene.scheduler().Count(), 0u) << "a pending component takes no more steps";
     Frames(1);
+}
+
+TEST_F(RoutineTest, ABoundRoutineEndsWhenItsObjectIsMarkedAndItsOwnerLivesOn) {
+    GameObject& level = scene.CreateGameObject("level");
+    GameObject& child = scene.CreateGameObject("piece", &level.transform());
+    RoutineHandle onLevel = runner.StartCoroutine(runner.Millis(20, 5), level);
+    RoutineHandle onChild = runner.StartCoroutine(runner.Millis(20, 5), child);
+    RoutineHandle free = runner.StartCoroutine(runner.Millis(20, 2));
+    Frames(2);
+    EXPECT_EQ(runner.frames, (std::vector<std::int64_t>{2, 2, 2}));
+    // Marked in the middle of a frame's steps: the routines due later in that frame must not
+    // run on the doomed level, so they end at the mark, not at the flush.
+    scene.Destroy(level);
+    EXPECT_FALSE(scene.scheduler().IsRunning(onLevel));
+    EXPECT_FALSE(scene.scheduler().IsRunning(onChild)) << "children go with their parent";
+    EXPECT_TRUE(scene.scheduler().IsRunning(free));
+    Frames(4);
+    EXPECT_EQ(runner.frames, (std::vector<std::int64_t>{2, 2, 2, 4}));
+    EXPECT_TRUE(runner.isActiveAndEnabled());
+    // Bound to an object already on its way out, a routine does not start at all.
+    GameObject& gone = scene.CreateGameObject("gone");
+    scene.Destroy(gone);
+    EXPECT_FALSE(runner.StartCoroutine(runner.EveryFrame(3), gone).valid());
+    EXPECT_EQ(runner.frames.size(), 4u);
+}
+
+TEST_F(RoutineTest, ABoundRoutineStillDiesWithItsOwner) {
+    GameObject& level = scene.CreateGameObject("level");
+    runner.StartCoroutine(runner.EveryFrame(100), level);
+    scene.Destroy(runner.gameObject());
     EXPECT_EQ(scene.scheduler().Count(), 0u);
+    Frames(1);
+    EXPECT_TRUE(level.handle().alive());
 }
 
 TEST_F(RoutineTest, AnEscapingExceptionEndsOnlyThatRoutineAndIsLogged) {

@@ -1,6 +1,8 @@
 // Scene objects, lifecycle order, deferred and immediate destruction, handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,86 @@ TEST_F(SceneTest, FlushRepeatsUntilDestroyHooksQueueNothing) {
     scene.Destroy(a);
     scene.Tick(10'000);
     EXPECT_FALSE(hb.alive());
+}
+
+TEST_F(SceneTest, ManyQueuedObjectsAreEachFreedOnceWithTheirHooks) {
+    // Rebuilding a board many times without a frame between leaves thousands of pending
+    // siblings beside a few live ones; showing, hiding and the flush must only touch each once.
+    GameObject& board = scene.CreateGameObject("Board");
+    GameObject& keep = scene.CreateGameObject("keep", &board.transform());
+    keep.AddComponent<Probe>([](Probe& p) { p.label = "keep"; });
+    constexpr int kRounds = 40, kCells = 49;
+    std::vector<Handle<GameObject>> cells;
+    for (int round = 0; round < kRounds; ++round) {
+        for (auto& h : cells)
+            scene.Destroy(*h);
+        if (!cells.empty()) scene.Destroy(*cells.front());  // already pending: not queued again
+        cells.clear();
+        for (int i = 0; i < kCells; ++i) {
+            GameObject& cell = scene.CreateGameObject("cell", &board.transform());
+            scene.CreateGameObject("tile", &cell.transform()).AddComponent<Probe>([](Probe& p) {
+                p.label = "tile";
+            });
+            cells.push_back(cell.handle());
+        }
+        board.SetActive(false);
+        board.SetActive(true);
+    }
+    const auto count = [&](const std::string& entry) {
+        return std::count(log.begin(), log.end(), entry);
+    };
+    // Live tiles follow the board off and on; pending ones hear nothing until the flush.
+    EXPECT_EQ(count("tile:enable"), 2 * kRounds * kCells);
+    EXPECT_EQ(count("tile:disable"), kRounds * kCells);
+    log.clear();
+    scene.Tick(10'000);
+    EXPECT_EQ(count("tile:destroy"), (kRounds - 1) * kCells);
+    EXPECT_EQ(count("tile:disable"), (kRounds - 1) * kCells) << "each pending one once";
+    EXPECT_EQ(count("keep:destroy"), 0);
+    EXPECT_EQ(scene.objectCount(), 2u + 2u * kCells);
+    EXPECT_EQ(board.transform().childCount(), 1 + kCells);
+    EXPECT_TRUE(keep.handle().alive());
+    for (auto& h : cells)
+        EXPECT_TRUE(h.alive());
+}
+
+TEST_F(SceneTest, AHookMayFreeAnotherQueuedObjectAtOnce) {
+    struct Reaper : Component {
+        Handle<GameObject> other;
+        void OnDestroy() override {
+            if (GameObject* o = other.get()) scene().DestroyImmediate(*o);
+        }
+    };
+    GameObject& parent = scene.CreateGameObject("parent");
+    GameObject& a = scene.CreateGameObject("a", &parent.transform());
+    GameObject& b = scene.CreateGameObject("b", &parent.transform());
+    b.AddComponent<Probe>([](Probe& p) { p.label = "b"; });
+    Handle<GameObject> hb = b.handle();
+    a.AddComponent<Reaper>([&](Reaper& r) { r.other = hb; });
+    scene.Destroy(a);
+    scene.Destroy(b);
+    log.clear();
+    scene.Tick(10'000);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:disable", "b:destroy"}));
+    EXPECT_EQ(parent.transform().childCount(), 0);
+    EXPECT_EQ(scene.objectCount(), 1u);
+}
+
+TEST(SceneActiveTest, ScenesEndingOutOfOrderLeaveTheNewestLiveOneActive) {
+    Scene* before = Scene::Active();
+    auto a = std::make_unique<Scene>();
+    auto b = std::make_unique<Scene>();
+    auto c = std::make_unique<Scene>();
+    EXPECT_EQ(Scene::Active(), c.get());
+    b.reset();  // ends under c
+    EXPECT_EQ(Scene::Active(), c.get());
+    c.reset();
+    EXPECT_EQ(Scene::Active(), a.get()) << "not the freed b";
+    auto d = std::make_unique<Scene>();
+    a.reset();
+    EXPECT_EQ(Scene::Active(), d.get());
+    d.reset();
+    EXPECT_EQ(Scene::Active(), before);
 }
 
 TEST_F(SceneTest, HandleOutlivingItsSceneReadsGone) {

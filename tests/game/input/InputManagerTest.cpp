@@ -1,6 +1,10 @@
 // The input routine driven by touches: taps, drags, tints, placing, returning, the guard.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
@@ -211,3 +215,35 @@ TEST(InputSnapTest, BlockPositionCentresThePieceOnTheSquaresOfItsCells) {
 }
 
 }  // namespace
+
+TEST_F(InputManagerTest, APieceHeldWhileItsLevelGoesIsLetGoAndTheNextLevelPlays) {
+    std::vector<std::string> errors;
+    engine::LogSink old = engine::SetLogSink([&](engine::LogSeverity s, std::string_view t) {
+        if (s == engine::LogSeverity::Error) errors.emplace_back(t);
+    });
+    struct Case {
+        const char* name;
+        bool releaseAfter;
+    };
+    for (Case c : {Case{"held on", false}, Case{"released after the restart", true}}) {
+        SCOPED_TRACE(c.name);
+        Block& b = piece(0);
+        const engine::Vector2 at = touch.ScreenOf(b.transform().position());
+        touch.Down(at);
+        touch.MoveTo({at.x + 40, at.y + 40});
+        ASSERT_TRUE(InputManager::Instance()->draggedBlock.alive());
+        h.game().Now_Game_Restart();
+        touch.MoveTo({at.x + 80, at.y + 80});
+        if (c.releaseAfter) touch.Up({at.x + 80, at.y + 80});
+        EXPECT_FALSE(InputManager::Instance()->draggedBlock.alive());
+        if (!c.releaseAfter) touch.Up({at.x + 80, at.y + 80});
+        h.Millis(700);
+        EXPECT_EQ(touch.PlaySolution(), level().answerBlocks.size());
+        h.Millis(700);
+        EXPECT_TRUE(h.game().Is_Game_Over);
+        h.game().Now_Game_Restart();
+        h.Millis(700);
+    }
+    engine::SetLogSink(std::move(old));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
