@@ -6,6 +6,7 @@
 
 #include "engine/platform/InputState.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/ToastBridge.h"
 
 namespace engine {
 
@@ -38,8 +39,13 @@ public:
     // Reads a streaming asset whole (on Android this goes through the package, not a file).
     virtual AssetText FetchStreamingAsset(const std::string& location) const = 0;
 
+    // The system's toasts. Without a system to show them they are recorded and logged.
+    virtual ToastBridge& Toasts() { return recordedToasts_; }
+    RecordingToastBridge& recordedToasts() { return recordedToasts_; }
+
 private:
     InputState input_;
+    RecordingToastBridge recordedToasts_;
 };
 
 }  // namespace engine
