@@ -39,8 +39,10 @@ void GameManager::The_Game_Initialized() {
     // be played is passed over for the next one that can.
     const int start = tables.levelSet.PlayableFrom(data.GetNowLevelIndex());
     if (start < 0) {
+        const auto& faults = tables.levelSet.faults();
         throw LevelTableError(tables.LevelConfigTable->location +
-                              ": no level of the table can be played (the warnings say why)");
+                              ": no level of the table can be played" +
+                              (faults.empty() ? std::string() : "; the first fault: " + faults[0]));
     }
     now_Level_Index = max_Unlock_Index = start;
     AudioManager::Instance()->Initialized();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -151,9 +152,64 @@ void ReadGroups(const std::string& cell, const CellPlace& place,
     }
 }
 
+// One row's cells into `info`; throws LevelTableError naming the row and column at a fault.
+void ReadRow(const json& row, const std::string& location, std::size_t rowNumber,
+             const std::vector<std::string>& names, const std::vector<Column>& columns,
+             LevelConfigInfo& info) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] == Column::Ignored) continue;
+        const CellPlace place{location, rowNumber, names[c]};
+        if (c >= row.size()) {
+            place.Fail("the row has " + std::to_string(row.size()) +
+                       " cells, this column is cell " + std::to_string(c + 1));
+        }
+        const std::string cell = CellText(row[c], place);
+        switch (columns[c]) {
+            case Column::Id:
+                info.levelID = ReadWhole(cell, place);
+                break;
+            case Column::BlockNum:
+                info.blockNum = ReadWhole(cell, place);
+                break;
+            case Column::BlockType:
+                for (std::string_view piece : Split(cell, '|')) {
+                    info.blockTypes.push_back(ReadPiece(piece, cell, place));
+                }
+                break;
+            case Column::BlockInfo:
+                ReadGroups(cell, place, info.tileTypes);
+                break;
+            case Column::BlockDir:
+                ReadGroups(cell, place, info.tileDirs);
+                break;
+            case Column::Ignored:
+                break;
+        }
+    }
+}
+
+// The id of a row that could not be read whole, when its "id" cells can be (the last wins, as
+// in a row read whole).
+std::optional<std::int32_t> IdOf(const json& row, const std::string& location,
+                                 std::size_t rowNumber, const std::vector<std::string>& names,
+                                 const std::vector<Column>& columns) {
+    std::optional<std::int32_t> id;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] != Column::Id) continue;
+        try {
+            const CellPlace place{location, rowNumber, names[c]};
+            if (c >= row.size()) return std::nullopt;
+            id = ReadWhole(CellText(row[c], place), place);
+        } catch (const LevelTableError&) {
+            return std::nullopt;
+        }
+    }
+    return id.value_or(0);
+}
+
 }  // namespace
 
-void LevelConfigTable::InitTableInfo(const engine::Platform& platform) {
+void LevelConfigTable::InitTableInfo(const engine::Platform& platform, BadRows badRows) {
     location = platform.StreamingAssetsPath() + std::string(kTableLocation);
     // The fetch is synchronous here: the platform returns only once the read is complete.
     const engine::AssetText asset = platform.FetchStreamingAsset(location);
@@ -191,43 +247,34 @@ void LevelConfigTable::InitTableInfo(const engine::Platform& platform) {
         const json& row = (*rows)[r];
         const std::size_t rowNumber = r + 1;
         if (!row.is_array()) {
-            throw LevelTableError(location + ": row " + std::to_string(rowNumber) +
-                                  " is not an array");
+            if (badRows == BadRows::Stop) {
+                throw LevelTableError(location + ": row " + std::to_string(rowNumber) +
+                                      " is not an array");
+            }
+            rowFaults.push_back({rowNumber, std::nullopt, "the row is not an array"});
+            continue;
         }
         LevelConfigInfo info;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] == Column::Ignored) continue;
-            const CellPlace place{location, rowNumber, names[c]};
-            if (c >= row.size()) {
-                place.Fail("the row has " + std::to_string(row.size()) +
-                           " cells, this column is cell " + std::to_string(c + 1));
-            }
-            const std::string cell = CellText(row[c], place);
-            switch (columns[c]) {
-                case Column::Id:
-                    info.levelID = ReadWhole(cell, place);
-                    break;
-                case Column::BlockNum:
-                    info.blockNum = ReadWhole(cell, place);
-                    break;
-                case Column::BlockType:
-                    for (std::string_view piece : Split(cell, '|')) {
-                        info.blockTypes.push_back(ReadPiece(piece, cell, place));
-                    }
-                    break;
-                case Column::BlockInfo:
-                    ReadGroups(cell, place, info.tileTypes);
-                    break;
-                case Column::BlockDir:
-                    ReadGroups(cell, place, info.tileDirs);
-                    break;
-                case Column::Ignored:
-                    break;
-            }
+        try {
+            ReadRow(row, location, rowNumber, names, columns, info);
+        } catch (const LevelTableError& e) {
+            if (badRows == BadRows::Stop) throw;
+            // The message without "<file>: row N, ", which the fault's owner words itself.
+            const std::string prefix = location + ": row " + std::to_string(rowNumber) + ", ";
+            std::string what = e.what();
+            if (what.starts_with(prefix)) what.erase(0, prefix.size());
+            LevelRowFault fault{rowNumber, IdOf(row, location, rowNumber, names, columns), what};
+            // A readable id is taken as any row's is: first row wins.
+            if (fault.id && !rowNumbers.contains(*fault.id)) rowNumbers[*fault.id] = rowNumber;
+            rowFaults.push_back(std::move(fault));
+            continue;
         }
         // The first row with an id wins; a later one is dropped whole.
         const std::int32_t id = info.levelID;
-        if (levelData.try_emplace(id, std::move(info)).second) rowNumbers[id] = rowNumber;
+        if (!rowNumbers.contains(id)) {
+            rowNumbers[id] = rowNumber;
+            levelData.emplace(id, std::move(info));
+        }
     }
 }
 

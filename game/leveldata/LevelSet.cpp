@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <optional>
 
 namespace {
@@ -128,6 +129,16 @@ LevelSet LevelSet::Check(const LevelConfigTable& table, const std::vector<LevelF
                          const std::vector<PieceShapeInfo>& pieces) {
     LevelSet set;
     set.playable_.assign(kMaxLevels, false);
+    // Rows that could not be read: a level's own when their id could be, else the table's.
+    std::map<std::int32_t, const LevelRowFault*> unreadRows;
+    for (const LevelRowFault& f : table.rowFaults) {
+        if (f.id && *f.id >= 1 && *f.id <= kMaxLevels) {
+            if (table.rowNumbers.at(*f.id) == f.row) unreadRows[*f.id] = &f;
+            continue;
+        }
+        set.faults_.push_back(table.location + ", row " + std::to_string(f.row) + ": " + f.what +
+                              "; the row is left out");
+    }
     for (const auto& [id, row] : table.rowNumbers) {
         if (id < 1 || id > kMaxLevels) {
             set.faults_.push_back(table.location + ", row " + std::to_string(row) + ": id " +
@@ -138,17 +149,21 @@ LevelSet LevelSet::Check(const LevelConfigTable& table, const std::vector<LevelF
     for (int i = 0; i < kMaxLevels; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         const LevelConfigInfo* row = table.GetLevelInfo(i + 1);
+        const auto unread = unreadRows.find(i + 1);
+        const bool hasRow = row != nullptr || unread != unreadRows.end();
         const LevelFileInfo* file = at < files.size() ? &files[at] : nullptr;
-        if (row == nullptr && (file == nullptr || file->missing)) continue;  // past the set
+        if (!hasRow && (file == nullptr || file->missing)) continue;  // past the set
 
         std::string where = "level " + std::to_string(i + 1) + " (" +
                             (file != nullptr ? file->file : std::string("no level file"));
-        if (row != nullptr)
+        if (hasRow)
             where +=
                 ", row " + std::to_string(table.rowNumbers.at(i + 1)) + " of " + table.location;
         where += ")";
         std::optional<std::string> fault;
-        if (row == nullptr) {
+        if (unread != unreadRows.end()) {
+            fault = "its row cannot be read: " + unread->second->what;
+        } else if (row == nullptr) {
             fault = table.location + " has no row with id " + std::to_string(i + 1);
         } else if (file == nullptr) {
             fault = "it has no level file";

@@ -16,7 +16,8 @@ void TableManager::Awake() {
 void TableManager::Initialized() {
     LevelConfigTable = std::make_unique<::LevelConfigTable>();
     levelSet = LevelSet();
-    LevelConfigTable->InitTableInfo(scene().platform());
+    // One bad row costs its own level only; the check below reports it.
+    LevelConfigTable->InitTableInfo(scene().platform(), ::LevelConfigTable::BadRows::Skip);
     levelSet = LevelSet::Check(*LevelConfigTable, levelFiles, pieceShapes);
     // In every build: a shipped level that cannot be played must not go unnoticed.
     for (const std::string& fault : levelSet.faults())

@@ -14,8 +14,9 @@ public:
     // The live instance: the stored one, else the first live one in the active scene.
     static TableManager* Instance();
 
-    // Creates an empty table, stores it, then loads it; load errors propagate. Once the table
-    // is read, the level set is checked against it and each bad level is logged as a warning.
+    // Creates an empty table, stores it, then loads it; errors of the file propagate, a row that
+    // cannot be read is left out. Once the table is read, the level set is checked against it
+    // and each bad level (or row) is logged as a warning.
     void Initialized();
 
     // The table; unset before Initialized. Set before loading so a failed load keeps the

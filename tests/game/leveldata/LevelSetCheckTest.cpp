@@ -108,6 +108,10 @@ TEST_F(LevelSetCheckTest, ABadLevelIsReportedWithFileRowAndFaultAndLeftOut) {
          "fixed cell 1: \"square\" must be a whole number from 0 to 6, not 2.5"},
         {"id disagrees with the name", LevelText(7), "", "\"id\" is 7, the file name says 2"},
         {"not JSON", "{\"id\": 2,", "", "not JSON"},
+        {"a cell that cannot be read", "", R"(,2,"1||2","4,1|4,1","0,0|0,0"])",
+         "its row cannot be read: column \"block_type\": \"1||2\" has an empty piece"},
+        {"a row short of a column", "", R"(,2,"1|2","4,1|4,1"])",
+         "its row cannot be read: column \"block_dir\": the row has 4 cells"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,8 +203,9 @@ TEST_F(LevelSetCheckTest, NoPlayableLevelStopsTheStartUpNamingTheTable) {
          R"({"keys":["id","block_num","block_type","block_info"],"rows":[[1,2,"1|2","4,1|4,1"]]})",
          "no level of the table can be played"},
         {"no rows", R"({"keys":["id"],"rows":[]})", "no level of the table can be played"},
-        {"a row short of a column", std::string(kKeys) + R"([1,2,"1|2","4,1|4,1"]]})",
-         "row 1, column \"block_dir\""},
+        {"its one row short of a column", std::string(kKeys) + R"([1,2,"1|2","4,1|4,1"]]})",
+         "no level of the table can be played; the first fault: level 1 ("},
+        {"not JSON", "{", "not JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

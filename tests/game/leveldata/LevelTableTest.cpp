@@ -290,14 +290,34 @@ TEST_F(LevelTableTest, ManagerOwnsTheTableItLoads) {
     EXPECT_EQ(TableManager::Instance(), nullptr);
 }
 
-TEST_F(LevelTableTest, ManagerKeepsRowsOfAFailedLoad) {
+// The game's manager goes past a row it cannot read: that row is noted (with its id, when that
+// can be read) and left out, and the rows after it load. A fault of the file still stops it.
+TEST_F(LevelTableTest, ManagerLeavesOutARowItCannotReadAndKeepsTheRest) {
     engine::Scene scene(&platform);
     TableManager& manager = scene.CreateGameObject("Game").AddComponent<TableManager>();
-    Write(kKeys, {{1, 1, "0", "4", "0"}, {2, 1, "1||", "5", "1"}});
+    Write(kKeys, {{1, 1, "0", "4", "0"},
+                  {2, 1, "1||", "5", "1"},
+                  {"x", 1, "1", "5", "1"},
+                  {2, 1, "1", "5", "1"},
+                  {3, 1, "2", "6", "2"}});
+    manager.Initialized();
+    const LevelConfigTable& table = *manager.LevelConfigTable;
+    EXPECT_NE(table.GetLevelInfo(1), nullptr);
+    EXPECT_EQ(table.GetLevelInfo(2), nullptr);  // its first row is bad; no later one stands in
+    EXPECT_NE(table.GetLevelInfo(3), nullptr);
+    EXPECT_EQ(table.rowNumbers.at(2), 2u);
+    EXPECT_EQ(table.rowNumbers.at(3), 5u);
+    ASSERT_EQ(table.rowFaults.size(), 2u);
+    EXPECT_EQ(table.rowFaults[0].row, 2u);
+    EXPECT_EQ(table.rowFaults[0].id, 2);
+    EXPECT_EQ(table.rowFaults[0].what, R"(column "block_type": "1||" has an empty piece)");
+    EXPECT_EQ(table.rowFaults[1].row, 3u);
+    EXPECT_EQ(table.rowFaults[1].id, std::nullopt);
+    EXPECT_EQ(table.rowFaults[1].what, R"(column "id": "x" is not an integer)");
+
+    WriteText("{");
     EXPECT_THROW(manager.Initialized(), LevelTableError);
     ASSERT_NE(manager.LevelConfigTable, nullptr);
-    EXPECT_NE(manager.LevelConfigTable->GetLevelInfo(1), nullptr);
-    EXPECT_EQ(manager.LevelConfigTable->GetLevelInfo(2), nullptr);
 }
 
 }  // namespace
