@@ -54,7 +54,9 @@ public:
             Fail(std::string("\"") + key + "\" is out of range");
         return static_cast<float>(d);
     }
-    float Number(const char* key, float fallback) const { return Has(key) ? Number(key) : fallback; }
+    float Number(const char* key, float fallback) const {
+        return Has(key) ? Number(key) : fallback;
+    }
     int Int(const char* key, int fallback, int lo, int hi) const {
         if (!Has(key)) return fallback;
         const json& v = Get(key);
@@ -107,9 +109,8 @@ Curve ReadCurve(const Reader& r) {
     if (!r.Has("curve")) return Curve::Linear;
     const std::string c = r.String("curve");
     static const std::pair<const char*, Curve> kNames[] = {
-        {"linear", Curve::Linear},   {"stepped", Curve::Stepped},
-        {"easeIn", Curve::EaseIn},   {"easeOut", Curve::EaseOut},
-        {"easeInOut", Curve::EaseInOut}, {"backOut", Curve::BackOut}};
+        {"linear", Curve::Linear},   {"stepped", Curve::Stepped},     {"easeIn", Curve::EaseIn},
+        {"easeOut", Curve::EaseOut}, {"easeInOut", Curve::EaseInOut}, {"backOut", Curve::BackOut}};
     for (const auto& [name, curve] : kNames)
         if (c == name) return curve;
     r.Fail("\"curve\" is \"" + c +
@@ -209,8 +210,8 @@ SkeletonData Parse(const json& doc, const std::string& path) {
     const json& attachments = top.Array("attachments");
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         const Reader a = top.Child(attachments[i], At("", "attachments", i));
-        a.Only({"name", "bone", "sprite", "width", "height", "pixelsPerUnit", "x", "y",
-                "rotation", "color", "order"});
+        a.Only({"name", "bone", "sprite", "width", "height", "pixelsPerUnit", "x", "y", "rotation",
+                "color", "order"});
         AttachmentData at;
         at.name = a.String("name");
         if (d.FindAttachment(at.name) >= 0) a.Fail("a second attachment \"" + at.name + "\"");
@@ -245,9 +246,8 @@ SkeletonData Parse(const json& doc, const std::string& path) {
         if (anim.duration <= 0) a.Fail("\"duration\" is not positive");
         const json& timelines = a.Array("timelines");
         for (std::size_t j = 0; j < timelines.size(); ++j) {
-            anim.timelines.push_back(
-                ReadTimeline(a.Child(timelines[j], At(a.where(), "timelines", j)), d,
-                             anim.duration));
+            anim.timelines.push_back(ReadTimeline(
+                a.Child(timelines[j], At(a.where(), "timelines", j)), d, anim.duration));
         }
         d.animations.push_back(std::move(anim));
     }

@@ -56,8 +56,8 @@ enum class TimelineProperty { Translate, Rotate, Scale, Color };
 
 struct Timeline {
     TimelineProperty property = TimelineProperty::Translate;
-    int target = 0;               // a bone, or an attachment for Color
-    std::vector<Keyframe> keys;   // at least one, times ascending
+    int target = 0;              // a bone, or an attachment for Color
+    std::vector<Keyframe> keys;  // at least one, times ascending
 
     // The value at `time`: the first key's before it, the last key's after it.
     std::array<float, 4> Sample(float time) const;
