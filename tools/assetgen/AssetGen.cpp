@@ -6,6 +6,7 @@
 
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/Png.h"
+#include "tools/assetgen/Skeletons.h"
 #include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Sprites.h"
 #include "tools/assetgen/Synth.h"
@@ -15,6 +16,8 @@ namespace assetgen {
 void GenerateSprites(const std::string& assetsDir, std::ostream& log) {
     const std::vector<PieceTemplate> pieces = LoadPieceTemplates(assetsDir + "/pieces.json");
     auto jobs = FixedSprites();
+    for (auto& job : SkeletonSprites())
+        jobs.push_back(std::move(job));
     std::vector<std::string> pieceNames;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const PieceTemplate piece = pieces[i];
@@ -35,6 +38,7 @@ void GenerateSprites(const std::string& assetsDir, std::ostream& log) {
     }
     WriteFileText(dir + "palette.json", PaletteJson(pieceNames));
     log << "sprites/palette.json\n";
+    GenerateSkeletons(assetsDir, log);
 }
 
 void GenerateSounds(const std::string& assetsDir, std::ostream& log) {

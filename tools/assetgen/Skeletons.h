@@ -1,0 +1,23 @@
+// The skeletons the game animates: the splash logo and the five board characters.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/assetgen/Raster.h"
+
+namespace assetgen {
+
+// Every skeleton file as (name, JSON text): "splash" and "character_0" .. "character_4".
+std::vector<std::pair<std::string, std::string>> SkeletonFiles();
+
+// Writes ASSETS_DIR/skeletons/<name>.json for every skeleton.
+void GenerateSkeletons(const std::string& assetsDir, std::ostream& log);
+
+// The sprites only the skeletons use, by sprite name.
+std::vector<std::pair<std::string, std::function<Image()>>> SkeletonSprites();
+
+}  // namespace assetgen
