@@ -92,6 +92,12 @@ private:
     std::string where_;
 };
 
+std::string Num(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 std::string At(const std::string& base, const char* list, std::size_t i) {
     return (base.empty() ? "" : base + ".") + list + "[" + std::to_string(i) + "]";
 }
@@ -150,8 +156,8 @@ Timeline ReadTimeline(const Reader& r, const SkeletonData& d, float duration) {
         Keyframe key;
         key.time = k.Number("time");
         if (key.time < 0 || key.time > duration + 1e-6f)
-            k.Fail("\"time\" " + std::to_string(key.time) + " is outside the animation (0.." +
-                   std::to_string(duration) + ")");
+            k.Fail("\"time\" " + Num(key.time) + " is outside the animation (0.." + Num(duration) +
+                   ")");
         if (!t.keys.empty() && key.time <= t.keys.back().time)
             k.Fail("\"time\" is not after the previous key's");
         key.curve = ReadCurve(k);

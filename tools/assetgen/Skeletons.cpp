@@ -43,12 +43,16 @@ Json BoneTimeline(const std::string& bone, const char* property, Json keys) {
 Json ColorTimeline(const std::string& attachment, Json keys) {
     return Json{{"attachment", attachment}, {"property", "color"}, {"keys", std::move(keys)}};
 }
-Json Bone(const std::string& name, const char* parent, double x, double y) {
+Json Bone(const std::string& name, const char* parent, double x, double y, double scale = 1) {
     Json b{{"name", name}};
     if (parent != nullptr) b["parent"] = parent;
     if (x != 0 || y != 0) {
         b["x"] = R(x);
         b["y"] = R(y);
+    }
+    if (scale != 1) {
+        b["scaleX"] = R(scale);
+        b["scaleY"] = R(scale);
     }
     return b;
 }
@@ -122,7 +126,8 @@ Json Splash() {
         "plug",
         Json::array({Tint(0, "#ffffff00"), Tint(1.05, "#ffffff00"), Tint(1.12, "#ffffffff")})));
 
-    bones.push_back(Bone("burst", "root", 0, 0));
+    // The burst ends grown and clear; its setup pose is that end.
+    bones.push_back(Bone("burst", "root", 0, 0, 1.3));
     attachments.push_back(Attachment("burst", "burst", "fx/finish", 600, 600, 4, 0, "#ffffff00"));
     timelines.push_back(BoneTimeline(
         "burst", "scale",
