@@ -2,9 +2,11 @@
 #include "scene/GameScene.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -117,6 +119,36 @@ engine::Template SparkTemplate(std::string name, float duration) {
     });
 }
 
+// The board characters' skeletons. Where the folder has none (no art, as the test fixtures) the
+// plain sprite stands in, unanimated, with one warning; a broken file stops the game with its
+// name.
+std::vector<std::unique_ptr<engine::SkeletonData>> LoadCharacterSkeletons(
+    const std::string& assetsDir) {
+    std::vector<std::unique_ptr<engine::SkeletonData>> out;
+    std::string missing;
+    for (int i = 0; i < kBoardCharacters; ++i) {
+        const std::string name = "character_" + std::to_string(i);
+        const std::string path = assetsDir + "/skeletons/" + name + ".json";
+        if (!std::filesystem::exists(path)) {
+            missing += (missing.empty() ? "" : ", ") + name + ".json";
+            out.push_back(std::make_unique<engine::SkeletonData>(engine::SkeletonData::SingleSprite(
+                name, MakeSprite("character/" + std::to_string(i), 200, 200))));
+            continue;
+        }
+        try {
+            out.push_back(std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(path)));
+        } catch (const engine::SkeletonDataError& e) {
+            throw AssetError(e.what());
+        }
+    }
+    if (!missing.empty()) {
+        engine::PlatformLog(engine::LogSeverity::Warning,
+                            assetsDir + "/skeletons/: missing " + missing +
+                                "; those characters are drawn without animation");
+    }
+    return out;
+}
+
 }  // namespace
 
 GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
@@ -125,6 +157,7 @@ GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
     levels_ = ReadLevelTemplates(assetsDir_, LevelSet::kMaxLevels);
     sounds_ = LoadSoundRecords(assetsDir_);
     palette_ = LoadPalette(assetsDir_);
+    characterSkeletons_ = LoadCharacterSkeletons(assetsDir_);
     MakeTemplates();
 }
 
@@ -352,8 +385,9 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     for (int i = 0; i < kBoardCharacters; ++i) {
         GameObject& ch = scene.CreateGameObject("BoardCharacter_" + std::to_string(i));
         ch.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y + 4.5f, -1});
-        ch.AddComponent<engine::SkeletonAnimation>();
-        AddSprite(ch, MakeSprite("character/" + std::to_string(i), 200, 200), 100);
+        auto& skeleton = ch.AddComponent<engine::SkeletonAnimation>(
+            [](engine::SkeletonAnimation& a) { a.sortingOrder = 100; });
+        skeleton.SetSkeletonData(characterSkeletons_.at(static_cast<std::size_t>(i)).get());
         ch.SetActive(false);
         characters.push_back(ch.handle());
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/SkeletonData.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -55,6 +56,7 @@ private:
     std::vector<std::unique_ptr<engine::Template>> sparks_;
     std::vector<std::unique_ptr<engine::Template>> pieceTemplates_;
     std::vector<std::unique_ptr<engine::Template>> levelTemplates_;
+    std::vector<std::unique_ptr<engine::SkeletonData>> characterSkeletons_;
 };
 
 }  // namespace scene
