@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/SkeletonData.h"
 #include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/Skeletons.h"
 #include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Sprites.h"
 #include "tools/assetgen/Synth.h"
@@ -189,7 +191,7 @@ TEST(AssetGeneration, SpritesAreCompleteAndIdenticalRunToRun) {
           "board/slot/triple.png", "board/plug/cross.png", "slot/double.png", "plug/triple.png",
           "piece/2x1.png", "piece/3x2_T.png", "cable/base.png", "cable/head.png", "fx/spark.png",
           "fx/finish.png", "ui/pointer.png", "character/0.png", "character/4.png",
-          "palette.json"}) {
+          "splash/board.png", "palette.json"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     const auto palette = nlohmann::json::parse(ReadAll(spritesA / "palette.json"));
@@ -197,6 +199,24 @@ TEST(AssetGeneration, SpritesAreCompleteAndIdenticalRunToRun) {
     EXPECT_NO_THROW(Hex(palette.at("background").get<std::string>()));
     ASSERT_EQ(palette.at("pieces").size(), 2u);
     EXPECT_NE(palette["pieces"]["2x1"], palette["pieces"]["3x2_T"]);
+}
+
+// The committed skeletons are the tool's output, the game reads them, and every sprite they draw
+// is one the tool makes.
+TEST(AssetGeneration, ShippedSkeletonsAreTheToolsOutputAndDrawItsSprites) {
+    const fs::path assets(PLUGBOARD_ASSETS_DIR);
+    const auto files = SkeletonFiles();
+    ASSERT_EQ(files.size(), 6u);
+    for (const auto& [name, text] : files) {
+        const fs::path path = assets / "skeletons" / (name + ".json");
+        EXPECT_EQ(ReadAll(path), text) << path << " differs from what the tool writes";
+        const engine::SkeletonData data = engine::ParseSkeletonData(text, path.string());
+        EXPECT_EQ(data.name, name);
+        for (const engine::AttachmentData& a : data.attachments) {
+            EXPECT_TRUE(fs::exists(assets / "sprites" / (a.sprite.name + ".png")))
+                << name << " draws " << a.sprite.name;
+        }
+    }
 }
 
 TEST(AssetGeneration, BadPieceTemplatesNameTheFile) {
