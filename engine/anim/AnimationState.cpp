@@ -123,9 +123,10 @@ TrackEntry& AnimationState::SetAnimation(int track, const std::string& animation
     const AnimationData* found = skeleton_ ? skeleton_->FindAnimation(animation) : nullptr;
     std::unique_ptr<TrackEntry> entry(new TrackEntry(track, found, loop));
     if (found == nullptr) {
-        PlatformLog(LogSeverity::Error, "SkeletonAnimation: skeleton \"" +
-                                            (skeleton_ ? skeleton_->name : "") +
-                                            "\" has no animation \"" + animation + "\"");
+        if (skeleton_ == nullptr || !skeleton_->standIn)
+            PlatformLog(LogSeverity::Error, "SkeletonAnimation: skeleton \"" +
+                                                (skeleton_ ? skeleton_->name : "") +
+                                                "\" has no animation \"" + animation + "\"");
         entry->standIn_ = std::make_unique<AnimationData>(AnimationData{animation, 0, {}});
         entry->animation_ = entry->standIn_.get();
     }

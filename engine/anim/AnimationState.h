@@ -109,8 +109,9 @@ public:
 
     // Replaces the track's animation, from its start, crossfading from the one it replaces over
     // the mix table's duration. An unknown name logs an error naming the skeleton and the
-    // animation and plays an empty animation of that name (the setup pose), which completes at
-    // the next update, so whoever waits on it is not left waiting. Valid as TrackEntry says.
+    // animation (not for a stand-in skeleton: that was reported when it was made) and plays an
+    // empty animation of that name (the setup pose), which completes at the next update, so
+    // whoever waits on it is not left waiting. Valid as TrackEntry says.
     TrackEntry& SetAnimation(int track, const std::string& animation, bool loop);
     // Stops the track at once; its bones return to the setup pose (or the lower tracks').
     void ClearTrack(int track);

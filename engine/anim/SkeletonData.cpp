@@ -340,6 +340,7 @@ int SkeletonData::FindAttachment(const std::string& attachment) const {
 SkeletonData SkeletonData::SingleSprite(std::string name, Sprite sprite) {
     SkeletonData d;
     d.name = std::move(name);
+    d.standIn = true;
     BoneData root;
     root.name = "root";
     d.bones.push_back(root);

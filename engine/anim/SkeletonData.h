@@ -77,13 +77,17 @@ struct SkeletonData {
     // Crossfade seconds from one animation to another; pairs not listed use defaultMix.
     std::map<std::pair<std::string, std::string>, float> mixes;
     float defaultMix = 0;
+    // A stand-in for a skeleton that could not be had, already reported when it was made: asking
+    // it for an animation is not reported again.
+    bool standIn = false;
 
     // nullptr when there is none of that name. Valid while the data lives.
     const AnimationData* FindAnimation(const std::string& animation) const;
     int FindBone(const std::string& bone) const;  // -1 when absent
     int FindAttachment(const std::string& attachment) const;
 
-    // One root bone carrying one sprite and no animations: stands in for a missing file.
+    // One root bone carrying one sprite and no animations: stands in for a missing file (the
+    // caller reports the file).
     static SkeletonData SingleSprite(std::string name, Sprite sprite);
 };
 

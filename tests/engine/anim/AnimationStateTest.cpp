@@ -265,6 +265,10 @@ TEST(AnimationStateTest, AnUnknownAnimationIsLoggedWithTheSkeletonAndStillComple
         if (s == LogSeverity::Error) errors.emplace_back(t);
     });
     TrackEntry& e = state.SetAnimation(0, "dance", false);
+    // A stand-in for a missing file was reported when it was made; its animations are not.
+    const SkeletonData standIn = SkeletonData::SingleSprite("missing", Sprite{});
+    AnimationState plain(&standIn);
+    EXPECT_EQ(plain.SetAnimation(0, "idle", true).animationName(), "idle");
     SetLogSink(std::move(old));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"test\""), std::string::npos) << errors[0];
