@@ -77,13 +77,13 @@ std::optional<std::string> CheckPlace(std::size_t k, engine::Vector2 at, float a
             }
             // Square (s, t) is centred at (s - 3, t - 3) in the level's space.
             const double sx = at.x + dx + 3, sy = at.y + dy + 3;
+            if (sx < -0.5 || sy < -0.5 || sx > kBoardSize - 0.5 || sy > kBoardSize - 0.5) {
+                return what + " " + place + " puts part of its piece (template \"" + shape.name +
+                       "\") off the board";
+            }
             if (sx != std::floor(sx) || sy != std::floor(sy)) {
                 return what + " " + place + " does not put the cells of its piece (template \"" +
                        shape.name + "\") on squares";
-            }
-            if (sx < 0 || sy < 0 || sx >= kBoardSize || sy >= kBoardSize) {
-                return what + " " + place + " puts part of its piece (template \"" + shape.name +
-                       "\") off the board";
             }
         }
     }
