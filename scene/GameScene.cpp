@@ -28,6 +28,7 @@
 #include "game/puzzle/GameConstManager.h"
 #include "game/puzzle/GameScaler.h"
 #include "game/save/GameDataManager.h"
+#include "game/screens/toast/ToastManager.h"
 #include "scene/FinishBurst.h"
 #include "scene/TeachPointer.h"
 
@@ -454,6 +455,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         b.teachObjectList = teach;
         b.finishEff = finish.handle();
     });
+    managers.AddComponent<ToastManager>();
     managers.AddComponent<AudioController>();
     // Last: its creation runs the start-up sequence over the managers above.
     managers.AddComponent<GameManager>([](GameManager& g) { g.Game_Target_Frame_Rate = 60; });

@@ -11,6 +11,7 @@
 #include "game/puzzle/GameConstManager.h"
 #include "game/puzzle/Level.h"
 #include "game/save/GameDataManager.h"
+#include "game/screens/toast/ToastManager.h"
 #include "game/support/DebugHelper.h"
 #include "game/support/EventManager.h"
 
@@ -48,7 +49,8 @@ void GameManager::The_Game_Initialized() {
     AudioManager::Instance()->Initialized();
     InputManager::Instance()->Initialized();
     BoardManager::Instance()->Initialized();
-    // The toast bridge and the ad controller take their places here.
+    ToastManager::Instance()->Initialized();
+    // The ad controller takes its place here.
     AudioController* audio = gameObject().GetComponent<AudioController>();
     if (audio == nullptr) audio = &gameObject().AddComponent<AudioController>();
     audio_Controller_Object = scene().HandleOf(*audio);
