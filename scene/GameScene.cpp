@@ -47,6 +47,14 @@ constexpr int kBoardCharacters = 5;
 // shows only through the gaps between squares.
 constexpr int kCableBaseOrder = -10;
 constexpr int kCableOrder = -12;
+// The rest, back to front: the background, the board characters, the plug sparks (above any
+// placed piece), the finish effect and its particles, the teaching hand on top.
+constexpr int kBackgroundOrder = -100;
+constexpr int kCharacterOrder = 100;
+constexpr int kSparkOrder = 200;
+constexpr int kFinishOrder = 300;
+constexpr int kFinishParticleOrder = 301;
+constexpr int kPointerOrder = 400;
 // The finish animation's length; its end hides the effect (FinishEff::OnFinish).
 constexpr float kFinishSeconds = 1.2f;
 
@@ -113,7 +121,7 @@ engine::Template SparkTemplate(std::string name, float duration) {
             p.startSize = 0.42f;
             p.startSpeed = 2.2f;
             p.sprite = MakeSprite("fx/spark", 32, 32);
-            p.sortingOrder = 200;
+            p.sortingOrder = kSparkOrder;
         });
         o.AddComponent<ParticleEff>();
         return o;
@@ -340,7 +348,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
 
     GameObject& background = scene.CreateGameObject("Background");
     background.transform().SetLocalPosition({kGamePosition.x, 0, 5});
-    AddSprite(background, MakeSprite("background", 1080, 1920), -100);
+    AddSprite(background, MakeSprite("background", 1080, 1920), kBackgroundOrder);
     FitView(scene, platform.ScreenWidth(), platform.ScreenHeight());
 
     GameObject& game = scene.CreateGameObject("Game");
@@ -349,7 +357,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
 
     GameObject& finish = scene.CreateGameObject("FinishEff");
     finish.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y, -3});
-    AddSprite(finish, MakeSprite("fx/finish", 600, 600), 300);
+    AddSprite(finish, MakeSprite("fx/finish", 600, 600), kFinishOrder);
     finish.AddComponent<engine::Animator>([](engine::Animator& a) {
         a.SetEnabled(false);
         a.defaultState = "finish";
@@ -372,7 +380,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
             p.startColor = color;
             p.randomSeed = seed;
             p.sprite = MakeSprite(sprite, w, h);
-            p.sortingOrder = 301;
+            p.sortingOrder = kFinishParticleOrder;
         });
     };
     burst("Stars", "fx/spark", 32, 32, engine::Color::white(), 18, 5.5f, 0, 0.6f, 7);
@@ -387,7 +395,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         GameObject& ch = scene.CreateGameObject("BoardCharacter_" + std::to_string(i));
         ch.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y + 4.5f, -1});
         auto& skeleton = ch.AddComponent<engine::SkeletonAnimation>(
-            [](engine::SkeletonAnimation& a) { a.sortingOrder = 100; });
+            [](engine::SkeletonAnimation& a) { a.sortingOrder = kCharacterOrder; });
         skeleton.SetSkeletonData(characterSkeletons_.at(static_cast<std::size_t>(i)).get());
         ch.SetActive(false);
         characters.push_back(ch.handle());
@@ -397,7 +405,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         GameObject& t = scene.CreateGameObject("Teach_" + std::to_string(i));
         GameObject& hand = scene.CreateGameObject("hand", &t.transform());
-        AddSprite(hand, MakeSprite("ui/pointer", 120, 120), 400);
+        AddSprite(hand, MakeSprite("ui/pointer", 120, 120), kPointerOrder);
         // It shows the taps the level's first piece needs, then the drag.
         const std::vector<float>& angles = levels_[i].answerDirection;
         const int turns = angles.empty() ? 0 : (360 - static_cast<int>(angles[0]) % 360) % 360 / 90;

@@ -124,7 +124,7 @@ void BoardManager::Board_BlockObject_Init(bool /*isLevelMode*/, int levelIndex) 
 }
 
 void BoardManager::Spawn_Level_Object(int levelIndex) {
-    blockLayer = 66;
+    blockLayer = GameConstManager::PlacedPieceFirstOrder;
     const std::string name = "level " + std::to_string(levelIndex + 1);
     TableManager* tables = TableManager::Instance();
     const LevelConfigInfo* info = tables != nullptr && tables->LevelConfigTable
@@ -185,7 +185,8 @@ void BoardManager::SetBoardDrawOrders() {
             engine::GameObject& parent = ParentObjectOf(tile);
             auto* group = parent.GetComponent<engine::SortingGroup>();
             if (group == nullptr) group = &parent.AddComponent<engine::SortingGroup>();
-            group->sortingOrder = 6 + 7 * (6 - row) + (6 - column);
+            group->sortingOrder =
+                GameConstManager::BoardSquareFirstOrder + 7 * (6 - row) + (6 - column);
         }
     }
 }

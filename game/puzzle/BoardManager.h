@@ -46,7 +46,7 @@ public:
     engine::Handle<Level> NowLevel;
     std::vector<engine::Handle<Block>> inputBlocks;  // placed pieces, in placement order
     bool isInLevelConfig = false;
-    int blockLayer = 66;
+    int blockLayer = GameConstManager::PlacedPieceFirstOrder;
 
     // Start-up: finds "Game", "Board", "Background", sets the cell scales, hides the board and
     // builds the 49 base cells.

@@ -50,6 +50,11 @@ public:
     static constexpr float SnapSeconds = 0.08f;       // a released piece snapping to the grid
     static constexpr float HoldFadeSeconds = 0.25f;   // a piece fading as it is taken or let go
 
+    // Draw orders: the board's squares take 6 to 54 (the top-left square drawn last), placed
+    // pieces stack from 66 upward, each above the one placed before.
+    static constexpr int BoardSquareFirstOrder = 6;
+    static constexpr int PlacedPieceFirstOrder = 66;
+
     static constexpr engine::Vector2 boardStartPos{-3, -3};
     static constexpr engine::Vector3 tileOff{0, 1.5f, 0};
     // Same axis: equal x and z. Same facing: all three equal.
