@@ -226,10 +226,16 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
         case ActionKind::StartLevel: {
             BoardManager& board = *BoardManager::Instance();
             if (!board.IsBuildable(a.count)) {
-                throw ScriptError(lineNumber, text,
-                                  "level index " + std::to_string(a.count) + " cannot be built (" +
-                                      std::to_string(board.BuildableLevelCount()) +
-                                      " buildable levels, from index 0)");
+                // A level left out at load leaves a gap: name the ones that can be built.
+                const int slots = static_cast<int>(board.levelPrefabArray.size());
+                std::string why = "level index " + std::to_string(a.count) + " cannot be built (";
+                if (a.count < slots) why += "the level was left out when the set was read; ";
+                int buildable = 0;
+                for (int i = 0; i < slots; ++i)
+                    buildable += board.IsBuildable(i) ? 1 : 0;
+                why += std::to_string(buildable) + " of the indices 0 to " +
+                       std::to_string(slots - 1) + " can be)";
+                throw ScriptError(lineNumber, text, why);
             }
             // As the level screen's retry does: whatever is in play goes, the level is built.
             GameManager& game = *GameManager::Instance();

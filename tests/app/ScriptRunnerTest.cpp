@@ -214,6 +214,10 @@ TEST_F(ScriptRunnerTest, StartLevelBuildsTheLevelAndRejectsOneThatCannotBeBuilt)
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.line(), 2);
         EXPECT_NE(e.why().find("level index 3 cannot be built"), std::string::npos) << e.why();
+        const int slots = static_cast<int>(BoardManager::Instance()->levelPrefabArray.size());
+        EXPECT_NE(e.why().find("of the indices 0 to " + std::to_string(slots - 1)),
+                  std::string::npos)
+            << e.why();
     }
     EXPECT_EQ(GameManager::Instance()->now_Level_Index, 1);
 }
