@@ -66,8 +66,9 @@ private:
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
-    bool detaching_ = false;  // being freed by the current flush
-    bool sweeping_ = false;   // its child lists are swept by the current flush
+    bool detaching_ = false;           // being freed by the current flush
+    bool sweeping_ = false;            // its child lists are swept by the current flush
+    std::size_t pendingChildren_ = 0;  // direct children marked for destruction
     ObjectId id_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

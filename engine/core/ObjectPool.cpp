@@ -18,7 +18,9 @@ GameObject& ObjectPool::Get(const Template& tmpl, Transform* parent) {
         }
     }
     GameObject& fresh = tmpl.Instantiate(scene_, parent);
-    std::erase_if(issued_, [](auto& e) { return !e.first.alive(); });
+    // A copy on its way out is never parked again: forgetting it keeps this list as short as
+    // the copies in use.
+    std::erase_if(issued_, [](auto& e) { return !e.first.alive() || e.first->pendingDestroy(); });
     issued_.emplace_back(scene_.HandleOf(fresh), &tmpl);
     return fresh;
 }

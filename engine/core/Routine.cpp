@@ -44,6 +44,12 @@ RoutineHandle Scheduler::Start(Routine routine, ObjectId owner, ObjectId bound) 
     rec->root.native().promise().record = rec.get();
     rec->resumePoint = rec->root.native();
     RoutineRecord& r = *rec;
+    // Ended records are otherwise dropped once a frame; many starts and stops within one
+    // frame must not leave every later stop scanning all of them.
+    if (runDepth_ == 0 && records_.size() >= 16 && dead_ * 2 > records_.size()) {
+        std::erase_if(records_, [](const std::unique_ptr<RoutineRecord>& d) { return d->dead; });
+        dead_ = 0;
+    }
     records_.push_back(std::move(rec));
     Resume(r);
     return {r.id};
@@ -79,6 +85,7 @@ void Scheduler::Kill(RoutineRecord& r) {
         return;
     }
     r.dead = true;
+    ++dead_;
     r.root.reset();
 }
 
@@ -123,6 +130,7 @@ void Scheduler::RunDue() {
     }
     if (runDepth_ == 0) {
         std::erase_if(records_, [](const std::unique_ptr<RoutineRecord>& r) { return r->dead; });
+        dead_ = 0;
     }
 }
 

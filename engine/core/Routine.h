@@ -165,6 +165,7 @@ private:
     std::uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<RoutineRecord>> records_;
     int runDepth_ = 0;
+    std::size_t dead_ = 0;  // ended records not yet dropped
 };
 
 }  // namespace engine

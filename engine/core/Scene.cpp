@@ -122,11 +122,17 @@ void Scene::RefreshSubtree(GameObject& object) {
         RefreshEnableState(*object.components_[i]);
         if (!keep) return;
     }
-    // By handle: a hook may re-parent or free children during the walk.
+    // By handle: a hook may re-parent or free children during the walk. Pending children
+    // gather at the front (new ones are appended), so the live ones are found from the back
+    // and the walk stops once all of them are.
+    const auto& list = object.transform_.children_;
+    const std::size_t live = list.size() - object.pendingChildren_;
     std::vector<Handle<GameObject>> children;
-    for (Transform* t : object.transform_.children_) {
-        if (!t->gameObject().pendingDestroy_) children.push_back(HandleOf(t->gameObject()));
+    children.reserve(live);
+    for (auto it = list.rbegin(); it != list.rend() && children.size() < live; ++it) {
+        if (!(*it)->gameObject().pendingDestroy_) children.push_back(HandleOf((*it)->gameObject()));
     }
+    std::reverse(children.begin(), children.end());
     for (const Handle<GameObject>& h : children) {
         GameObject* child = h.get();
         if (child != nullptr && child->transform_.parent_ == &object.transform_) {
@@ -154,7 +160,10 @@ GameObject* Scene::Find(const std::string& name) const {
 void Scene::MarkPending(GameObject& object) {
     // Routines of a pending object, and those bound to it, end now: the object takes no
     // more steps of any kind.
-    object.pendingDestroy_ = true;
+    if (!object.pendingDestroy_) {
+        object.pendingDestroy_ = true;
+        if (Transform* p = object.transform_.parent_) ++p->gameObject().pendingChildren_;
+    }
     scheduler_.StopOwnedBy(object.id_);
     for (auto& c : object.components_) {
         c->pendingDestroy_ = true;
@@ -261,7 +270,9 @@ void Scene::FreeObjects(const std::vector<Handle<GameObject>>& objects) {
     };
     for (GameObject* parent : parents) {
         parent->sweeping_ = false;
+        const std::size_t before = freed.size();
         sweep(parent->ownedChildren_);
+        parent->pendingChildren_ -= freed.size() - before;  // every freed object is pending
         std::erase_if(parent->transform_.children_,
                       [](const Transform* t) { return t->gameObject().detaching_; });
     }
@@ -290,7 +301,10 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
         owned = std::move(*it);
         list.erase(it);
     }
-    if (parent) std::erase(parent->children_, &object.transform_);
+    if (parent) {
+        std::erase(parent->children_, &object.transform_);
+        if (object.pendingDestroy_) --parent->gameObject().pendingChildren_;
+    }
     object.transform_.parent_ = nullptr;
     return owned;
 }
@@ -309,6 +323,7 @@ void Scene::Reparent(GameObject& object, GameObject* parent, bool worldPositionS
         object.transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&object.transform_);
         parent->ownedChildren_.push_back(std::move(owned));
+        if (object.pendingDestroy_) ++parent->pendingChildren_;
     } else {
         roots_.push_back(std::move(owned));
     }

@@ -151,6 +151,36 @@ TEST_F(SceneTest, ManyQueuedObjectsAreEachFreedOnceWithTheirHooks) {
         EXPECT_TRUE(h.alive());
 }
 
+TEST_F(SceneTest, ShowingAndHidingReachEveryLiveChildBesidePendingOnes) {
+    GameObject& p = scene.CreateGameObject("p");
+    GameObject& q = scene.CreateGameObject("q");
+    std::vector<GameObject*> kids;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        GameObject& k = scene.CreateGameObject(name, &p.transform());
+        k.AddComponent<Probe>([name](Probe& probe) { probe.label = name; });
+        kids.push_back(&k);
+    }
+    GameObject& e = scene.CreateGameObject("e", &q.transform());
+    e.AddComponent<Probe>([](Probe& probe) { probe.label = "e"; });
+    scene.Destroy(*kids[0]);
+    scene.Destroy(*kids[2]);                                      // pending between live ones
+    kids[2]->transform().SetParent(&q.transform());               // and moved while pending
+    GameObject& f = scene.CreateGameObject("f", &p.transform());  // live after pending
+    f.AddComponent<Probe>([](Probe& probe) { probe.label = "f"; });
+    log.clear();
+    p.SetActive(false);
+    q.SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:disable", "d:disable", "f:disable", "e:disable"}));
+    log.clear();
+    scene.Tick(10'000);  // a and c go; the counts of pending children follow
+    p.SetActive(true);
+    q.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:disable", "a:destroy", "c:disable", "c:destroy",
+                                             "b:enable", "d:enable", "f:enable", "e:enable"}));
+    EXPECT_EQ(p.transform().childCount(), 3);
+    EXPECT_EQ(q.transform().childCount(), 1);
+}
+
 TEST_F(SceneTest, AHookMayFreeAnotherQueuedObjectAtOnce) {
     struct Reaper : Component {
         Handle<GameObject> other;
