@@ -34,9 +34,28 @@ Touch* InputState::FindTouch(int id) {
     return it == touches_.end() ? nullptr : &*it;
 }
 
+void InputState::Claim(int fingerId) {
+    if (FindTouch(fingerId) == nullptr || IsClaimed(fingerId)) return;
+    claimed_.push_back(fingerId);
+    RefreshUnclaimed();
+}
+
+bool InputState::IsClaimed(int fingerId) const {
+    return std::find(claimed_.begin(), claimed_.end(), fingerId) != claimed_.end();
+}
+
+void InputState::RefreshUnclaimed() {
+    unclaimed_.clear();
+    for (size_t i = 0; i < touches_.size(); ++i) {
+        if (!IsClaimed(touches_[i].fingerId)) unclaimed_.push_back(i);
+    }
+}
+
 void InputState::Clear() {
     queue_.clear();
     touches_.clear();
+    claimed_.clear();
+    unclaimed_.clear();
     mouseDown_ = mouseHeld_ = mouseUp_ = false;
 }
 
@@ -44,6 +63,8 @@ void InputState::NewFrame() {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
+    // A claim ends with its touch; a new touch with the same id starts unclaimed.
+    std::erase_if(claimed_, [&](int id) { return FindTouch(id) == nullptr; });
     for (Touch& t : touches_)
         t.phase = TouchPhase::Stationary;
     mouseDown_ = mouseUp_ = false;
@@ -57,6 +78,7 @@ void InputState::NewFrame() {
         queue_.pop_front();
         switch (e.kind) {
             case Kind::TouchDown:
+                std::erase(claimed_, e.id);  // a fresh press: the UI decides again
                 if (Touch* t = FindTouch(e.id)) {
                     t->position = e.position;
                     t->phase = TouchPhase::Began;
@@ -101,6 +123,7 @@ void InputState::NewFrame() {
                 break;
         }
     }
+    RefreshUnclaimed();
 }
 
 }  // namespace engine

@@ -36,12 +36,25 @@ public:
     // Forgets every touch and the button (focus lost).
     void Clear();
 
-    // Game side, valid for the current frame.
-    int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
-    bool GetMouseButtonDown(int button) const { return button == 0 && mouseDown_; }
-    bool GetMouseButton(int button) const { return button == 0 && mouseHeld_; }
-    bool GetMouseButtonUp(int button) const { return button == 0 && mouseUp_; }
+    // Game side, valid for the current frame: the touches the UI has not claimed. While touch 0
+    // is claimed the mouse button reads up too, as the mouse is touch 0 as well (MouseAsTouch).
+    int touchCount() const { return static_cast<int>(unclaimed_.size()); }
+    const Touch& GetTouch(int index) const {
+        return touches_.at(unclaimed_.at(static_cast<size_t>(index)));
+    }
+    bool GetMouseButtonDown(int button) const {
+        return button == 0 && mouseDown_ && !MouseClaimed();
+    }
+    bool GetMouseButton(int button) const { return button == 0 && mouseHeld_ && !MouseClaimed(); }
+    bool GetMouseButtonUp(int button) const { return button == 0 && mouseUp_ && !MouseClaimed(); }
+
+    // UI side: every touch, claimed or not.
+    int allTouchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetAnyTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    // The touch belongs to the UI from now until it has ended: the game side no longer sees it.
+    // Unknown ids are ignored.
+    void Claim(int fingerId);
+    bool IsClaimed(int fingerId) const;
     Vector3 mousePosition() const { return {mousePos_.x, mousePos_.y, 0}; }
 
 private:
@@ -52,12 +65,16 @@ private:
         Vector2 position;
     };
     Touch* FindTouch(int id);
+    void RefreshUnclaimed();
+    bool MouseClaimed() const { return IsClaimed(0); }
     bool IsMouse(Kind k) const {
         return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp;
     }
 
     std::deque<Event> queue_;
     std::vector<Touch> touches_;
+    std::vector<int> claimed_;       // finger ids
+    std::vector<size_t> unclaimed_;  // indices into touches_
     bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
     Vector2 mousePos_;
 };
