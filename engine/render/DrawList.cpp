@@ -14,6 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 namespace {
@@ -87,81 +88,15 @@ struct Projection {
     }
 };
 
-class Builder {
+// The scene's writer: the list's writer plus the world-to-pixels projection.
+class Builder : public DrawListWriter {
 public:
     Builder(DrawList& out, const Projection& proj, bool keepHidden)
-        : out_(out), proj_(proj), keepHidden_(keepHidden) {}
-    bool keepHidden() const { return keepHidden_; }
-
-    void Begin(const std::string& texture) {
-        cmd_ = DrawCommand{};
-        cmd_.texture = texture;
-        cmd_.firstVertex = static_cast<std::uint32_t>(out_.vertices.size());
-        cmd_.firstIndex = static_cast<std::uint32_t>(out_.indices.size());
-    }
-    std::int32_t Vertex(Vector2 p, Vector2 uv, const std::uint8_t rgba[4]) {
-        DrawVertex v;
-        v.position = p;
-        v.r = rgba[0];
-        v.g = rgba[1];
-        v.b = rgba[2];
-        v.a = rgba[3];
-        v.uv = uv;
-        out_.vertices.push_back(v);
-        return static_cast<std::int32_t>(out_.vertices.size() - cmd_.firstVertex - 1);
-    }
-    void Triangle(std::int32_t a, std::int32_t b, std::int32_t c) {
-        out_.indices.push_back(a);
-        out_.indices.push_back(b);
-        out_.indices.push_back(c);
-    }
-    void Quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-        Triangle(a, b, c);
-        Triangle(a, c, d);
-    }
-    // Keeps the command if any of it is on the screen.
-    void End(float texturePixels) {
-        cmd_.vertexCount = static_cast<std::uint32_t>(out_.vertices.size()) - cmd_.firstVertex;
-        cmd_.indexCount = static_cast<std::uint32_t>(out_.indices.size()) - cmd_.firstIndex;
-        bool keep = cmd_.indexCount > 0;
-        if (keep) {
-            const DrawVertex* v = out_.vertices.data() + cmd_.firstVertex;
-            float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
-            for (std::uint32_t i = 1; i < cmd_.vertexCount; ++i) {
-                minX = std::min(minX, v[i].position.x);
-                maxX = std::max(maxX, v[i].position.x);
-                minY = std::min(minY, v[i].position.y);
-                maxY = std::max(maxY, v[i].position.y);
-            }
-            cmd_.minX = minX;
-            cmd_.maxX = maxX;
-            cmd_.minY = minY;
-            cmd_.maxY = maxY;
-            keep = maxX > minX && maxY > minY &&
-                   (keepHidden_ || (maxX > 0 && maxY > 0 && minX < static_cast<float>(out_.width) &&
-                                    minY < static_cast<float>(out_.height)));
-        }
-        if (!keep) {
-            out_.vertices.resize(cmd_.firstVertex);
-            out_.indices.resize(cmd_.firstIndex);
-            return;
-        }
-        cmd_.texturePixels = texturePixels;
-        Hasher h;
-        h.Add(cmd_.texture.data(), cmd_.texture.size());
-        h.Add(out_.vertices.data() + cmd_.firstVertex, cmd_.vertexCount * sizeof(DrawVertex));
-        h.Add(out_.indices.data() + cmd_.firstIndex, cmd_.indexCount * sizeof(std::int32_t));
-        cmd_.hash = h.value();
-        out_.commands.push_back(cmd_);
-    }
-
+        : DrawListWriter(out, keepHidden), proj_(proj) {}
     const Projection& proj() const { return proj_; }
 
 private:
-    DrawList& out_;
     const Projection& proj_;
-    bool keepHidden_;
-    DrawCommand cmd_;
 };
 
 void ColourBytes(Color c, std::uint8_t out[4]) {
@@ -401,6 +336,78 @@ void Collect(const GameObject& object, const SortingGroup* group, std::vector<En
 
 }  // namespace
 
+const GeneratedImage* DrawList::FindGenerated(std::string_view name) const {
+    for (const auto& [n, image] : generated) {
+        if (n == name) return image.get();
+    }
+    return nullptr;
+}
+
+void DrawList::AddGenerated(const std::string& name, std::shared_ptr<const GeneratedImage> image) {
+    if (FindGenerated(name) == nullptr) generated.emplace_back(name, std::move(image));
+}
+
+void DrawListWriter::Begin(std::string_view texture) {
+    cmd_ = DrawCommand{};
+    cmd_.texture = texture;
+    cmd_.firstVertex = static_cast<std::uint32_t>(out_.vertices.size());
+    cmd_.firstIndex = static_cast<std::uint32_t>(out_.indices.size());
+}
+
+std::int32_t DrawListWriter::Vertex(Vector2 p, Vector2 uv, const std::uint8_t rgba[4]) {
+    DrawVertex v;
+    v.position = p;
+    v.r = rgba[0];
+    v.g = rgba[1];
+    v.b = rgba[2];
+    v.a = rgba[3];
+    v.uv = uv;
+    out_.vertices.push_back(v);
+    return static_cast<std::int32_t>(out_.vertices.size() - cmd_.firstVertex - 1);
+}
+
+void DrawListWriter::Triangle(std::int32_t a, std::int32_t b, std::int32_t c) {
+    out_.indices.push_back(a);
+    out_.indices.push_back(b);
+    out_.indices.push_back(c);
+}
+
+void DrawListWriter::End(float texturePixels, std::uint64_t salt) {
+    cmd_.vertexCount = static_cast<std::uint32_t>(out_.vertices.size()) - cmd_.firstVertex;
+    cmd_.indexCount = static_cast<std::uint32_t>(out_.indices.size()) - cmd_.firstIndex;
+    bool keep = cmd_.indexCount > 0;
+    if (keep) {
+        const DrawVertex* v = out_.vertices.data() + cmd_.firstVertex;
+        float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+        for (std::uint32_t i = 1; i < cmd_.vertexCount; ++i) {
+            minX = std::min(minX, v[i].position.x);
+            maxX = std::max(maxX, v[i].position.x);
+            minY = std::min(minY, v[i].position.y);
+            maxY = std::max(maxY, v[i].position.y);
+        }
+        cmd_.minX = minX;
+        cmd_.maxX = maxX;
+        cmd_.minY = minY;
+        cmd_.maxY = maxY;
+        keep = maxX > minX && maxY > minY &&
+               (keepHidden_ || (maxX > 0 && maxY > 0 && minX < static_cast<float>(out_.width) &&
+                                minY < static_cast<float>(out_.height)));
+    }
+    if (!keep) {
+        out_.vertices.resize(cmd_.firstVertex);
+        out_.indices.resize(cmd_.firstIndex);
+        return;
+    }
+    cmd_.texturePixels = texturePixels;
+    Hasher h;
+    h.Add(cmd_.texture.data(), cmd_.texture.size());
+    h.Add(out_.vertices.data() + cmd_.firstVertex, cmd_.vertexCount * sizeof(DrawVertex));
+    h.Add(out_.indices.data() + cmd_.firstIndex, cmd_.indexCount * sizeof(std::int32_t));
+    h.Add(salt);
+    cmd_.hash = h.value();
+    out_.commands.push_back(cmd_);
+}
+
 void BuildDrawList(const Scene& scene, const Camera& camera, int width, int height, DrawList& out,
                    DrawListOptions options) {
     out.width = width;
@@ -409,6 +416,7 @@ void BuildDrawList(const Scene& scene, const Camera& camera, int width, int heig
     out.vertices.clear();
     out.indices.clear();
     out.commands.clear();
+    out.generated.clear();
 
     Projection proj;
     const Transform& ct = camera.transform();
@@ -440,6 +448,16 @@ void BuildDrawList(const Scene& scene, const Camera& camera, int width, int heig
             } else if (auto* p = dynamic_cast<const ParticleSystem*>(e.renderer)) {
                 EmitParticles(b, *p);
             }
+        }
+    }
+
+    out.sceneCommands = out.commands.size();
+    if (width > 0 && height > 0) {
+        for (const auto& root : scene.roots()) {
+            if (!root->activeSelf() || root->pendingDestroy()) continue;
+            if (Canvas* canvas = root->GetComponent<Canvas>();
+                canvas != nullptr && canvas->enabled())
+                canvas->AppendTo(out, options.keepHidden);
         }
     }
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -36,6 +39,19 @@ struct DrawCommand {
     std::uint64_t hash = 0;
 };
 
+// Pixels the program makes itself (a glyph atlas), drawn like an image file. Its name starts with
+// '@' (see IsGeneratedImageName), which no sprite file's name does.
+struct GeneratedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, straight alpha, rows from the top
+    std::uint64_t version = 0;          // raised whenever the pixels or the size change
+};
+
+inline bool IsGeneratedImageName(std::string_view name) {
+    return !name.empty() && name.front() == '@';
+}
+
 struct DrawList {
     int width = 0;
     int height = 0;
@@ -43,8 +59,47 @@ struct DrawList {
     std::vector<DrawVertex> vertices;
     std::vector<std::int32_t> indices;
     std::vector<DrawCommand> commands;
+    // commands[0, sceneCommands) are the scene's; the UI's follow, drawn above them.
+    std::size_t sceneCommands = 0;
+    // The generated images the commands draw, by name; shared so that the list stays drawable
+    // even if their maker is gone before it is drawn.
+    std::vector<std::pair<std::string, std::shared_ptr<const GeneratedImage>>> generated;
     // Equal hashes: the frames look the same (size, clear colour and every command).
     std::uint64_t hash = 0;
+
+    // nullptr when the list does not carry an image of that name.
+    const GeneratedImage* FindGenerated(std::string_view name) const;
+    // Adds `image` under `name` unless the list already carries that name.
+    void AddGenerated(const std::string& name, std::shared_ptr<const GeneratedImage> image);
+};
+
+// Appends commands of screen-space triangles to a list, with bounds and hashes as the scene's
+// own commands have (the UI pass writes through this).
+class DrawListWriter {
+public:
+    // `keepHidden` as in DrawListOptions: keep commands that lie wholly off the screen.
+    DrawListWriter(DrawList& out, bool keepHidden) : out_(out), keepHidden_(keepHidden) {}
+
+    void Begin(std::string_view texture);
+    // Returns the vertex's index within the current command.
+    std::int32_t Vertex(Vector2 pixel, Vector2 uv, const std::uint8_t rgba[4]);
+    void Triangle(std::int32_t a, std::int32_t b, std::int32_t c);
+    // a, b, c, d round the quad.
+    void Quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+    // Keeps the command if any of it shows; `salt` joins its hash (a generated image's version,
+    // so new pixels redraw it). `texturePixels` as in DrawCommand.
+    void End(float texturePixels, std::uint64_t salt = 0);
+
+    DrawList& list() { return out_; }
+    bool keepHidden() const { return keepHidden_; }
+
+private:
+    DrawList& out_;
+    bool keepHidden_;
+    DrawCommand cmd_;
 };
 
 struct DrawListOptions {
@@ -59,6 +114,8 @@ struct DrawListOptions {
 // (sorting group order, then the renderer's own order), ties in hierarchy order (roots in
 // creation order, each object before its children). Commands entirely off the screen are
 // dropped. The camera's projection is recomputed for this size, whatever screen it is set up for.
+// Then comes the UI pass: every active Canvas at the root of the scene appends its controls'
+// commands, so they draw above the whole scene.
 void BuildDrawList(const Scene& scene, const Camera& camera, int width, int height, DrawList& out,
                    DrawListOptions options = {});
 

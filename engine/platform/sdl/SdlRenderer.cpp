@@ -148,7 +148,7 @@ SdlRenderer::Texture* SdlRenderer::TextureFor(const std::string& name) {
 void SdlRenderer::PlanImages(const DrawList& list, const std::string& assetsDir,
                              ImageBatch& batch) {
     for (const DrawCommand& c : list.commands) {
-        if (!c.texture.empty())
+        if (!c.texture.empty() && !IsGeneratedImageName(c.texture))
             batch.Add(c.texture, ImagePath(assetsDir + "/sprites", c.texture),
                       Edge(c.texturePixels));
     }
@@ -164,12 +164,49 @@ void SdlRenderer::AdoptImages(ImageBatch& batch) {
 void SdlRenderer::LoadMissing(const DrawList& list) {
     ImageBatch batch(imageCache_);
     for (const DrawCommand& c : list.commands) {
-        if (!c.texture.empty() && NeedsLoading(c.texture, c.texturePixels))
+        if (!c.texture.empty() && !IsGeneratedImageName(c.texture) &&
+            NeedsLoading(c.texture, c.texturePixels))
             batch.Add(c.texture, ImagePath(spritesDir_, c.texture), Edge(c.texturePixels));
     }
     if (batch.names().empty()) return;
     batch.Start();
     AdoptImages(batch);
+}
+
+void SdlRenderer::UploadGenerated(const DrawList& list) {
+    for (const auto& [name, image] : list.generated) {
+        if (!image || image->width <= 0 || image->height <= 0 ||
+            image->pixels.size() !=
+                static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
+            continue;
+        Texture& t = textures_[name];
+        if (t.texture != nullptr && t.version == image->version) continue;
+        if (t.texture != nullptr && (t.width != image->width || t.height != image->height)) {
+            SDL_DestroyTexture(t.texture);
+            t.texture = nullptr;
+        }
+        if (t.texture == nullptr) {
+            t.texture = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STATIC,
+                                          image->width, image->height);
+            if (t.texture == nullptr) {
+                if (warned_.insert(name).second)
+                    PlatformLog(LogSeverity::Warning,
+                                "generated image \"" + name +
+                                    "\" cannot be made a texture: " + SDL_GetError());
+                continue;
+            }
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            // Drawn pixel for pixel (glyphs are rasterised at the size they show).
+            SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+        }
+        SDL_UpdateTexture(t.texture, nullptr, image->pixels.data(),
+                          image->width * static_cast<int>(sizeof(std::uint32_t)));
+        t.width = t.sourceWidth = image->width;
+        t.height = t.sourceHeight = image->height;
+        t.opaque = false;
+        t.placeholder = false;
+        t.version = image->version;
+    }
 }
 
 bool SdlRenderer::EnsureCache(int width, int height) {
@@ -226,6 +263,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
 
 void SdlRenderer::Draw(const DrawList& list) {
     LoadMissing(list);
+    UploadGenerated(list);
     stats_ = DrawStats{};
     const std::size_t n = list.commands.size();
     stats_.commands = n;

@@ -26,7 +26,9 @@ struct DrawStats {
 
 // Images are `<assetsDir>/sprites/<name>.png`, loaded once on first use and no larger than
 // they are drawn (a larger draw later reloads them). A missing or unreadable image is warned
-// about once, naming the file, and drawn as a magenta placeholder.
+// about once, naming the file, and drawn as a magenta placeholder. Generated images (names
+// starting with '@', such as a glyph atlas) come with the list instead: they are made into
+// textures as they are, and made again whenever their version changes.
 //
 // The longest run of commands at the start of the list that also started the previous frame
 // is kept in a target texture, so a frame where only the last few commands change (a dragged
@@ -70,12 +72,14 @@ private:
         int sourceWidth = 0, sourceHeight = 0;  // the image file's size
         bool opaque = false;                    // every pixel has full alpha
         bool placeholder = false;
+        std::uint64_t version = 0;  // a generated image's, as uploaded
     };
 
     Texture* TextureFor(const std::string& name);
     bool NeedsLoading(const std::string& name, float pixels) const;
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
     void LoadMissing(const DrawList& list);
+    void UploadGenerated(const DrawList& list);
     void DrawRange(const DrawList& list, std::size_t begin, std::size_t end);
     bool EnsureCache(int width, int height);
 

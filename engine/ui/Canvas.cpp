@@ -1,0 +1,238 @@
+// Canvas fit, layout, the UI draw pass and touch routing.
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, float widest) {
+    CanvasFit f;
+    f.screenWidth = screenWidth;
+    f.screenHeight = screenHeight;
+    if (screenWidth <= 0 || screenHeight <= 0 || reference.x <= 0 || reference.y <= 0) {
+        f.scale = 0;
+        return f;
+    }
+    const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+    const float shown = widest > 0 ? std::min(w, h * widest) : w;
+    f.scale = std::min(shown / reference.x, h / reference.y);
+    f.width = shown / f.scale;
+    f.height = h / f.scale;
+    f.left = (w - shown) / 2;
+    f.bottom = 0;
+    return f;
+}
+
+void Canvas::Awake() {
+    if (!scene().hasPlatform()) return;
+    Platform* p = &scene().platform();
+    fonts_.SetFolder(p->StreamingAssetsPath() + "/fonts",
+                     [p](const std::string& path) { return p->FetchStreamingAsset(path); });
+}
+
+void Canvas::Layout(const CanvasFit& fit) {
+    nodes_.clear();
+    if (fit.scale <= 0) return;
+    const UiRect whole{0, 0, fit.width, fit.height};
+    nodes_.push_back({&gameObject(), whole});
+    if (auto* rt = gameObject().GetComponent<RectTransform>()) {
+        rt->rect_ = rt->canvasRect_ = whole;
+        rt->frame_ = UiFrame{};
+    }
+    LayoutChildren(gameObject(), whole, UiFrame{});
+}
+
+void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
+                            const UiFrame& parentFrame) {
+    for (Transform* child : parent.transform().children()) {
+        GameObject& o = child->gameObject();
+        if (!o.activeSelf() || o.pendingDestroy()) continue;
+        auto* rt = o.GetComponent<RectTransform>();
+        if (rt == nullptr) {
+            nodes_.push_back({&o, parentFrame.Apply(parentRect)});
+            LayoutChildren(o, parentRect, parentFrame);
+            continue;
+        }
+        const UiRect local = rt->LocalRectIn(parentRect);
+        const Vector3 s = o.transform().localScale();
+        const Vector2 pivot{local.x + rt->pivot.x * local.width,
+                            local.y + rt->pivot.y * local.height};
+        // parentFrame after a scale of s about the pivot.
+        UiFrame frame;
+        frame.sx = parentFrame.sx * s.x;
+        frame.sy = parentFrame.sy * s.y;
+        frame.tx = parentFrame.sx * (pivot.x - s.x * pivot.x) + parentFrame.tx;
+        frame.ty = parentFrame.sy * (pivot.y - s.y * pivot.y) + parentFrame.ty;
+        rt->rect_ = local;
+        rt->frame_ = frame;
+        rt->canvasRect_ = frame.Apply(local);
+        nodes_.push_back({&o, rt->canvasRect_});
+        LayoutChildren(o, local, frame);
+    }
+}
+
+void Canvas::AppendTo(DrawList& out, bool keepHidden) {
+    const CanvasFit fit = FitFor(out.width, out.height);
+    Layout(fit);
+    DrawListWriter writer(out, keepHidden);
+    UiPainter painter(writer, fit, &fonts_, &defaultFont);
+    for (const Node& n : nodes_) {
+        for (const auto& c : n.object->components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g != nullptr && g->enabled() && !g->pendingDestroy()) g->Paint(painter, n.rect);
+        }
+    }
+}
+
+GameObject* Canvas::Raycast(Vector2 p) {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        if (it->object == &gameObject() || !it->rect.Contains(p)) continue;
+        for (const auto& c : it->object->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            const auto* g = dynamic_cast<const Graphic*>(c.get());
+            if ((g != nullptr && g->raycastTarget) || dynamic_cast<PointerTarget*>(c.get()))
+                return it->object;
+        }
+    }
+    return nullptr;
+}
+
+PointerTarget* Canvas::TargetFor(GameObject& hit) const {
+    for (Transform* t = &hit.transform(); t != nullptr; t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            auto* p = dynamic_cast<PointerTarget*>(c.get());
+            if (p != nullptr && p->isActiveAndEnabled()) return p;
+        }
+        if (&t->gameObject() == &gameObject()) break;
+    }
+    return nullptr;
+}
+
+bool Canvas::InsideOf(const PointerTarget& t, Vector2 p) {
+    const auto* rt = t.gameObject().GetComponent<RectTransform>();
+    return rt == nullptr || rt->canvasRect().Contains(p);
+}
+
+void Canvas::OnDisable() {
+    for (Pointer& ptr : pointers_) {
+        if (PointerTarget* t = ptr.target.get()) {
+            if (ptr.dragging) {
+                t->OnDragEnd({ptr.fingerId, ptr.pressPosition, ptr.pressPosition, false});
+            } else {
+                t->OnPointerCancel();
+            }
+        }
+    }
+    pointers_.clear();
+}
+
+void Canvas::Update() {
+    if (!scene().hasPlatform()) return;
+    Platform& platform = scene().platform();
+    InputState& input = platform.Input();
+    if (input.allTouchCount() == 0 && pointers_.empty()) return;
+    const CanvasFit fit = FitFor(platform.ScreenWidth(), platform.ScreenHeight());
+    if (fit.scale <= 0) return;
+    Layout(fit);
+
+    // Touches that vanished without an end (focus lost) cancel what they pressed.
+    std::erase_if(pointers_, [&](Pointer& ptr) {
+        for (int i = 0; i < input.allTouchCount(); ++i) {
+            if (input.GetAnyTouch(i).fingerId == ptr.fingerId) return false;
+        }
+        if (PointerTarget* t = ptr.target.get()) t->OnPointerCancel();
+        return true;
+    });
+
+    for (int i = 0; i < input.allTouchCount(); ++i) {
+        const Touch& t = input.GetAnyTouch(i);
+        const Vector2 at = fit.FromScreenPoint(t.position);
+        auto ptr = std::find_if(pointers_.begin(), pointers_.end(),
+                                [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+        if (t.phase == TouchPhase::Began) {
+            if (ptr != pointers_.end()) {
+                if (PointerTarget* old = ptr->target.get()) old->OnPointerCancel();
+                pointers_.erase(ptr);
+            }
+            GameObject* hit = Raycast(at);
+            if (hit == nullptr) continue;
+            input.Claim(t.fingerId);
+            Pointer p;
+            p.fingerId = t.fingerId;
+            p.pressPosition = at;
+            PointerTarget* target = TargetFor(*hit);
+            if (target != nullptr) p.target = scene().HandleOf(*target);
+            pointers_.push_back(p);
+            if (target != nullptr)
+                target->OnPointerDown({t.fingerId, at, at, InsideOf(*target, at)});
+            continue;
+        }
+        if (ptr == pointers_.end()) continue;
+        const int index = static_cast<int>(ptr - pointers_.begin());
+        PointerTarget* target = ptr->target.get();
+        if (target != nullptr && !target->isActiveAndEnabled()) {
+            target->OnPointerCancel();
+            ptr->target.reset();
+            target = nullptr;
+        }
+        PointerEvent e{t.fingerId, at, ptr->pressPosition,
+                       target != nullptr && InsideOf(*target, at)};
+        const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (target != nullptr && t.phase == TouchPhase::Moved) {
+            const Vector2 d{at.x - ptr->pressPosition.x, at.y - ptr->pressPosition.y};
+            const bool far = std::sqrt(d.x * d.x + d.y * d.y) >= PointerTarget::kDragThreshold;
+            if (ptr->dragging) {
+                target->OnDrag(e);
+            } else if (far && target->TakesDrags()) {
+                ptr->dragging = true;
+                target->OnDragBegin(e);
+            } else if (far) {
+                // A drag over a button inside a list moves the list.
+                PointerTarget* taker = nullptr;
+                for (Transform* tr = target->transform().parent(); tr != nullptr && !taker;
+                     tr = tr->parent()) {
+                    for (const auto& c : tr->gameObject().components()) {
+                        auto* pt = dynamic_cast<PointerTarget*>(c.get());
+                        if (pt != nullptr && pt->isActiveAndEnabled() && pt->TakesDrags()) {
+                            taker = pt;
+                            break;
+                        }
+                    }
+                    if (&tr->gameObject() == &gameObject()) break;
+                }
+                if (taker != nullptr) {
+                    target->OnPointerCancel();
+                    pointers_[static_cast<std::size_t>(index)].target = scene().HandleOf(*taker);
+                    pointers_[static_cast<std::size_t>(index)].dragging = true;
+                    e.inside = InsideOf(*taker, at);
+                    taker->OnDragBegin(e);
+                } else {
+                    target->OnPointerMove(e);
+                }
+            } else {
+                target->OnPointerMove(e);
+            }
+        } else if (target != nullptr && ends) {
+            const bool dragging = ptr->dragging;
+            if (dragging) {
+                target->OnDragEnd(e);
+            } else if (t.phase == TouchPhase::Ended) {
+                target->OnPointerUp(e);
+            } else {
+                target->OnPointerCancel();
+            }
+        }
+        if (ends) {
+            // Listeners may not touch pointers_, but find the entry again to be safe.
+            std::erase_if(pointers_, [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// The root of a UI tree: scales a 1080 x 1920 reference layout to the screen, lays out the
+// rectangles, routes touches to the controls and draws them above the scene.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerTarget.h"
+
+namespace engine {
+
+class GameObject;
+
+// Put on a root object (the scene's "Canvas"); everything below it is laid out in canvas units.
+// The canvas is as large as the reference in both directions at least, so a 9:16 phone and a
+// 3:4 tablet both show every control: the screen's width or height, whichever is the tighter
+// fit, matches the reference. A screen wider than `widestAspect` (width over height) shows the
+// canvas as a centred column of that shape, as the scene does.
+//
+// Touches: in its frame step the canvas looks at every touch that begins this frame; one that
+// begins on a control (a Button, a Toggle, any PointerTarget, or a Graphic marked
+// raycastTarget) on an active object is claimed in the InputState, so the game's input routine,
+// which reads touches after the frame steps, never sees it. Others reach the game as before.
+class Canvas : public Component {
+public:
+    Vector2 referenceResolution{1080, 1920};
+    float widestAspect = 3.0f / 4.0f;
+    std::string defaultFont = "Quicksand-Bold";
+
+    static CanvasFit Fit(int screenWidth, int screenHeight, Vector2 reference, float widestAspect);
+    CanvasFit FitFor(int screenWidth, int screenHeight) const {
+        return Fit(screenWidth, screenHeight, referenceResolution, widestAspect);
+    }
+
+    // Lays out every RectTransform below the canvas for that screen (their rect(), frame() and
+    // canvasRect() answer for it until the next layout).
+    void Layout(const CanvasFit& fit);
+    // The UI pass: lays out for the list's size and appends the commands of every enabled
+    // Graphic on an active object, parents before children, in hierarchy order.
+    void AppendTo(DrawList& out, bool keepHidden = false);
+    // The topmost object a touch at `canvasPoint` would go to (after a Layout), or nullptr.
+    GameObject* Raycast(Vector2 canvasPoint);
+
+    // Fonts are read from the streaming assets' "fonts" folder (set when the canvas wakes).
+    FontLibrary& fonts() { return fonts_; }
+
+    // Touches the UI holds now.
+    int activePointerCount() const { return static_cast<int>(pointers_.size()); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    struct Node {
+        GameObject* object;
+        UiRect rect;  // on the canvas
+    };
+    struct Pointer {
+        int fingerId = 0;
+        Handle<PointerTarget> target;  // unset: a panel that only keeps the touch
+        Vector2 pressPosition;
+        bool dragging = false;
+    };
+    void LayoutChildren(GameObject& parent, const UiRect& parentRect, const UiFrame& parentFrame);
+    PointerTarget* TargetFor(GameObject& hit) const;
+    static bool InsideOf(const PointerTarget& t, Vector2 canvasPoint);
+    void HandleTouch(int fingerId, int phase, Vector2 canvasPoint);
+
+    FontLibrary fonts_;
+    std::vector<Node> nodes_;
+    std::vector<Pointer> pointers_;
+};
+
+}  // namespace engine
