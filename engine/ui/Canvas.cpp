@@ -82,11 +82,23 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
     Layout(fit);
     DrawListWriter writer(out, keepHidden);
     UiPainter painter(writer, fit, &fonts_, &defaultFont);
-    for (const Node& n : nodes_) {
-        for (const auto& c : n.object->components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (g != nullptr && g->enabled() && !g->pendingDestroy()) g->Paint(painter, n.rect);
+    const std::size_t vertices = out.vertices.size(), indices = out.indices.size(),
+                      commands = out.commands.size(), generated = out.generated.size();
+    // A glyph atlas that grows while the pass runs moves the texture coordinates the labels
+    // before it wrote: then the pass runs again over the grown atlas (rare: new text only).
+    for (int pass = 0; pass < 2; ++pass) {
+        const int growths = fonts_.atlasGrowths();
+        for (const Node& n : nodes_) {
+            for (const auto& c : n.object->components()) {
+                auto* g = dynamic_cast<Graphic*>(c.get());
+                if (g != nullptr && g->enabled() && !g->pendingDestroy()) g->Paint(painter, n.rect);
+            }
         }
+        if (fonts_.atlasGrowths() == growths) break;
+        out.vertices.resize(vertices);
+        out.indices.resize(indices);
+        out.commands.resize(commands);
+        out.generated.resize(generated);
     }
 }
 

@@ -123,9 +123,10 @@ FontFace::FontFace(Font& font, int pixelSize)
     descent_ = -static_cast<float>(d) * scale_;
     lineGap_ = static_cast<float>(g) * scale_;
     atlasName_ = "@font/" + font_.name() + "/" + std::to_string(pixelSize);
-    // Big enough for a screenful of Latin text at this size in one go.
-    const int edge =
-        std::clamp(1 << static_cast<int>(std::ceil(std::log2(pixelSize * 12.0))), 64, 1024);
+    // Room for a few dozen glyphs; it grows (doubling) only when a screen needs more.
+    int edge = 64;
+    while (edge < pixelSize * 5 && edge < kMaxAtlasEdge)
+        edge *= 2;
     atlas_->width = atlas_->height = edge;
     atlas_->pixels.assign(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge),
                           0x00FFFFFFu);
@@ -146,6 +147,7 @@ void FontFace::Grow() {
     a.width = w;
     a.height = h;
     ++a.version;
+    ++font_.growths_;
 }
 
 bool FontFace::Reserve(int w, int h, int& x, int& y) {
@@ -226,6 +228,13 @@ void FontLibrary::Add(std::unique_ptr<Font> font) {
         const std::string name = font->name();
         fonts_[name] = std::move(font);
     }
+}
+
+int FontLibrary::atlasGrowths() const {
+    int n = 0;
+    for (const auto& [name, font] : fonts_)
+        n += font->atlasGrowths();
+    return n;
 }
 
 Font* FontLibrary::Get(const std::string& name) {

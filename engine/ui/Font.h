@@ -73,6 +73,9 @@ public:
     // Pixel sizes are clamped to 1..512. The reference stays valid while the font lives.
     FontFace& Face(int pixelSize);
     bool HasGlyph(char32_t c) const;
+    // How often an atlas of this font has grown: texture coordinates taken before a growth no
+    // longer hold.
+    int atlasGrowths() const { return growths_; }
 
 private:
     friend class FontFace;
@@ -83,6 +86,7 @@ private:
     std::string bytes_;
     std::unique_ptr<Impl> impl_;
     std::map<int, std::unique_ptr<FontFace>> faces_;
+    int growths_ = 0;
 };
 
 // The fonts a canvas draws with, read on first use from `<folder>/<name>.ttf`.
@@ -95,6 +99,8 @@ public:
     // The pointer stays valid while the library lives.
     Font* Get(const std::string& name);
     void Add(std::unique_ptr<Font> font);
+    // The sum of its fonts' atlasGrowths().
+    int atlasGrowths() const;
 
 private:
     std::string folder_;

@@ -47,9 +47,9 @@ protected:
         int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
         int count = 0;
     };
-    Box InkBox(OffscreenRenderer& r) {
+    Box InkBox(OffscreenRenderer& r, int fromY = 0, int toY = -1) {
         Box b;
-        for (int y = 0; y < r.height(); ++y) {
+        for (int y = fromY; y < (toY < 0 ? r.height() : toY); ++y) {
             for (int x = 0; x < r.width(); ++x) {
                 if (!Bright(r.PixelAt(x, y))) continue;
                 b.x0 = std::min(b.x0, x);
@@ -205,6 +205,60 @@ TEST_F(UiDrawTest, ColourAndSeveralLinesAreDrawn) {
     EXPECT_GT(redBottom, 100);
     EXPECT_EQ(InkBox(r).count, 0);  // nothing white
     EXPECT_GT(red, 0);
+}
+
+TEST_F(UiDrawTest, AnAtlasThatGrowsMidFrameLeavesTheEarlierLabelsIntact) {
+    MakeLabel("I", {0.5f, 0.8f}, {600, 300}, 100);  // drawn first, at the top
+    const Box alone = InkBox(Draw(), 0, 960);
+    ASSERT_GT(alone.count, 0);
+    Font* f = canvas->fonts().Get("Quicksand-Bold");
+    ASSERT_NE(f, nullptr);
+    const int edge = f->Face(100).atlasWidth();
+    const int growths = f->atlasGrowths();
+
+    std::string many;
+    for (char c = '!'; c <= '~'; ++c)
+        many += c;
+    Label& wide = MakeLabel(many, {0.5f, 0.3f}, {1000, 300}, 100);
+    wide.align = TextAlign::Left;
+    const Box top = InkBox(Draw(), 0, 960);
+    EXPECT_GT(f->atlasGrowths(), growths);
+    EXPECT_GT(std::max(f->Face(100).atlasWidth(), f->Face(100).atlasHeight()), edge);
+    EXPECT_EQ(top.count, alone.count);
+    EXPECT_EQ(top.x0, alone.x0);
+    EXPECT_EQ(top.y1, alone.y1);
+}
+
+TEST(FontTest, GlyphsNeverOverlapInTheAtlas) {
+    std::string error;
+    std::ifstream in(std::string(PLUGBOARD_ASSETS_DIR) + "/fonts/Quicksand-Bold.ttf",
+                     std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::unique_ptr<Font> f = Font::Load("Quicksand-Bold", bytes, error);
+    ASSERT_NE(f, nullptr) << error;
+    FontFace& face = f->Face(90);
+    struct R {
+        int x0, y0, x1, y1;
+    };
+    std::vector<R> boxes;
+    for (char32_t c = U'!'; c <= U'~'; ++c) {
+        const GlyphInfo& g = face.Glyph(c);
+        ASSERT_TRUE(g.ink);
+        boxes.push_back({g.atlasX, g.atlasY, g.atlasX + g.x1 - g.x0, g.atlasY + g.y1 - g.y0});
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_LE(boxes[i].x1, face.atlasWidth());
+        EXPECT_LE(boxes[i].y1, face.atlasHeight());
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const bool apart = boxes[i].x1 <= boxes[j].x0 || boxes[j].x1 <= boxes[i].x0 ||
+                               boxes[i].y1 <= boxes[j].y0 || boxes[j].y1 <= boxes[i].y0;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
+    // Truncated or garbled files are refused before the font parser sees them.
+    EXPECT_EQ(Font::Load("x", bytes.substr(0, 200), error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Font::Load("x", "", error), nullptr);
 }
 
 TEST_F(UiDrawTest, ACharacterTheFontLacksNeverBreaksTheLabel) {
