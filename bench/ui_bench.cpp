@@ -125,6 +125,7 @@ BENCHMARK(BM_TextUiFrameDrawn)->Unit(benchmark::kMillisecond);
 // atlas, the atlas made a texture, the frame drawn. The text part of the start-up budget.
 void BM_TextUiFirstFrame(benchmark::State& state) {
     OffscreenRenderer out(kWidth, kHeight, PLUGBOARD_ASSETS_DIR);
+    double atlasBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screen = std::make_unique<TextScreen>();
@@ -134,9 +135,14 @@ void BM_TextUiFirstFrame(benchmark::State& state) {
         out.Draw(list);
         benchmark::ClobberMemory();
         state.PauseTiming();
+        atlasBytes = 0;
+        for (const auto& [name, image] : list.generated)
+            atlasBytes += static_cast<double>(image->pixels.size() * sizeof(std::uint32_t));
         screen.reset();
         state.ResumeTiming();
     }
+    // Held twice: the atlas's pixels and the texture made of them.
+    state.counters["atlasKiB"] = atlasBytes / 1024;
 }
 BENCHMARK(BM_TextUiFirstFrame)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,12 @@ CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, floa
     return f;
 }
 
+UiRect Canvas::ScreenRectOf(const RectTransform& rt, const CanvasFit& fit) {
+    const UiRect& r = rt.canvasRect();
+    return {fit.left + r.x * fit.scale, fit.bottom + r.y * fit.scale, r.width * fit.scale,
+            r.height * fit.scale};
+}
+
 void Canvas::Awake() {
     if (!scene().hasPlatform()) return;
     Platform* p = &scene().platform();

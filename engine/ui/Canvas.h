@@ -37,6 +37,10 @@ public:
         return Fit(screenWidth, screenHeight, referenceResolution, widestAspect);
     }
 
+    // Where a laid-out rectangle shows on the screen `fit` is for, in screen points (pixels,
+    // bottom-left origin, as touches come): what a script presses to reach a control.
+    static UiRect ScreenRectOf(const RectTransform& rect, const CanvasFit& fit);
+
     // Lays out every RectTransform below the canvas for that screen (their rect(), frame() and
     // canvasRect() answer for it until the next layout).
     void Layout(const CanvasFit& fit);

@@ -202,6 +202,41 @@ TEST_F(ControlsTest, ATogglePlaysItsLooksAndTellsOnlyChanges) {
     EXPECT_EQ(heard, (std::vector<bool>{true, true}));
 }
 
+class WideWindowTest : public testsupport::UiFixture {
+protected:
+    WideWindowTest() : UiFixture(1920, 1080) {}
+};
+
+TEST_F(WideWindowTest, TouchesFindControlsWhereTheyAreDrawnAndTheBarsHoldNone) {
+    GameObject& o = Child("Corner", {0, 0}, {200, 100}, {150, 100});
+    o.AddComponent<Image>();
+    int clicks = 0;
+    o.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+    DrawList list;
+    BuildDrawList(scene, *camera, 1920, 1080, list);
+    ASSERT_EQ(list.commands.size(), 1u);
+    const DrawCommand& c = list.commands[0];
+    // The column is 810 px wide from x = 555; the canvas is 0.5625 px a unit.
+    EXPECT_NEAR(c.minX, 555 + 50 * 0.5625f, 0.01);
+    EXPECT_NEAR(c.maxY, 1080 - 50 * 0.5625f, 0.01);
+    const UiRect screen =
+        Canvas::ScreenRectOf(*o.GetComponent<RectTransform>(), canvas->FitFor(1920, 1080));
+    EXPECT_NEAR(screen.x, c.minX, 0.01);
+    EXPECT_NEAR(screen.y, 1080 - c.maxY, 0.01);
+    EXPECT_NEAR(screen.width, c.maxX - c.minX, 0.01);
+
+    // The drawn rectangle's centre, as a touch (bottom-left origin), clicks it.
+    const Vector2 at{(c.minX + c.maxX) / 2, 1080 - (c.minY + c.maxY) / 2};
+    Down(at);
+    Up(at);
+    EXPECT_EQ(clicks, 1);
+    // Left of the column, level with the button: a bar, so the game's.
+    Down({at.x - 300, at.y});
+    EXPECT_EQ(platform.Input().touchCount(), 1);
+    Up({at.x - 300, at.y});
+    EXPECT_EQ(clicks, 1);
+}
+
 // A list stand-in: takes drags from the buttons inside it.
 class DragTaker : public PointerTarget {
 public:
