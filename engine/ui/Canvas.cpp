@@ -35,6 +35,15 @@ UiRect Canvas::ScreenRectOf(const RectTransform& rt, const CanvasFit& fit) {
             r.height * fit.scale};
 }
 
+void Canvas::AddSpriteSet(std::shared_ptr<const SpriteSet> set) {
+    if (set) spriteSets_[set->name] = std::move(set);
+}
+
+const SpriteSet* Canvas::FindSpriteSet(const std::string& name) const {
+    auto it = spriteSets_.find(name);
+    return it != spriteSets_.end() ? it->second.get() : nullptr;
+}
+
 void Canvas::Awake() {
     if (!scene().hasPlatform()) return;
     Platform* p = &scene().platform();
@@ -88,6 +97,7 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
     Layout(fit);
     DrawListWriter writer(out, keepHidden);
     UiPainter painter(writer, fit, &fonts_, &defaultFont);
+    painter.SetSpriteSets([this](const std::string& name) { return FindSpriteSet(name); });
     const std::size_t vertices = out.vertices.size(), indices = out.indices.size(),
                       commands = out.commands.size(), generated = out.generated.size();
     // A glyph atlas that grows while the pass runs moves the texture coordinates the labels

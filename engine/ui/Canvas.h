@@ -2,7 +2,9 @@
 // rectangles, routes touches to the controls and draws them above the scene.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerTarget.h"
+#include "engine/ui/RichText.h"
 
 namespace engine {
 
@@ -50,6 +53,10 @@ public:
     // The topmost object a touch at `canvasPoint` would go to (after a Layout), or nullptr.
     GameObject* Raycast(Vector2 canvasPoint);
 
+    // Sprite sets rich labels name (the digits of a level number), by SpriteSet::name.
+    void AddSpriteSet(std::shared_ptr<const SpriteSet> set);
+    const SpriteSet* FindSpriteSet(const std::string& name) const;
+
     // Fonts are read from the streaming assets' "fonts" folder (set when the canvas wakes).
     FontLibrary& fonts() { return fonts_; }
 
@@ -78,6 +85,7 @@ private:
     void HandleTouch(int fingerId, int phase, Vector2 canvasPoint);
 
     FontLibrary fonts_;
+    std::unordered_map<std::string, std::shared_ptr<const SpriteSet>> spriteSets_;
     std::vector<Node> nodes_;
     std::vector<Pointer> pointers_;
 };

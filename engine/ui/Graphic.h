@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,6 +13,7 @@
 namespace engine {
 
 class FontLibrary;
+struct SpriteSet;
 
 // Where a canvas lies on a screen: canvas units times `scale` are pixels; the canvas's
 // bottom-left corner is `left` pixels from the screen's left edge and `bottom` from its bottom.
@@ -48,6 +50,12 @@ public:
     std::string defaultFont() const {
         return defaultFont_ != nullptr ? *defaultFont_ : std::string();
     }
+    // The canvas's sprite sets by name; nullptr when there is none of that name.
+    using SpriteSetLookup = std::function<const SpriteSet*(const std::string&)>;
+    void SetSpriteSets(SpriteSetLookup lookup) { spriteSets_ = std::move(lookup); }
+    const SpriteSet* FindSpriteSet(const std::string& name) const {
+        return spriteSets_ ? spriteSets_(name) : nullptr;
+    }
     DrawListWriter& writer() { return writer_; }
     // A rectangle of the current command in pixels (top-left origin): corners (x0, y0) top-left
     // and (x1, y1) bottom-right, with the image's uv at those corners.
@@ -59,6 +67,7 @@ private:
     const CanvasFit& fit_;
     FontLibrary* fonts_;
     const std::string* defaultFont_;
+    SpriteSetLookup spriteSets_;
 };
 
 class Graphic : public Component {

@@ -27,7 +27,7 @@ void Label::Runs(std::vector<TextRun>& out) const {
     out.assign(1, TextRun{TextRun::Kind::Text, text, -1});
 }
 
-const Sprite* Label::RunSprite(int) const {
+const Sprite* Label::RunSprite(const UiPainter&, int) const {
     return nullptr;
 }
 
@@ -50,7 +50,7 @@ void Label::Paint(UiPainter& painter, const UiRect& rect) {
     for (const TextRun& run : runs) {
         if (run.kind == TextRun::Kind::Sprite) {
             previous = 0;
-            const Sprite* s = RunSprite(run.sprite);
+            const Sprite* s = RunSprite(painter, run.sprite);
             if (s == nullptr || s->pixelWidth <= 0 || s->pixelHeight <= 0) continue;
             const float sw = std::round(spriteHeight * static_cast<float>(s->pixelWidth) /
                                         static_cast<float>(s->pixelHeight));

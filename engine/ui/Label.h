@@ -27,7 +27,7 @@ protected:
     // What to draw; a plain label is its text.
     virtual void Runs(std::vector<TextRun>& out) const;
     // The image of an inline sprite; nullptr: nothing is drawn for it.
-    virtual const Sprite* RunSprite(int index) const;
+    virtual const Sprite* RunSprite(const UiPainter& painter, int index) const;
 };
 
 }  // namespace engine

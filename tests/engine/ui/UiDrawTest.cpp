@@ -316,7 +316,11 @@ TEST_F(UiDrawTest, RichTextDrawsSpritesOfItsSetInlineWithTheText) {
     EXPECT_EQ(list.commands[0].texture, "digits/1");
     EXPECT_EQ(list.commands[1].texture, "digits/2");
 
-    l.text = "L<sprite=2>";  // text and a sprite in one label
+    // Text and a sprite in one label, the set found by name on the canvas.
+    canvas->AddSpriteSet(set);
+    l.spriteSet.reset();
+    l.spriteSetName = "digits";
+    l.text = "L<sprite=2>";
     OffscreenRenderer& mixed = Draw();
     bool white = false, green = false;
     for (int x = 300; x < 800; ++x) {
