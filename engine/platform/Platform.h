@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/platform/InputState.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/ToastBridge.h"
@@ -39,11 +41,30 @@ public:
     // Reads a streaming asset whole (on Android this goes through the package, not a file).
     virtual AssetText FetchStreamingAsset(const std::string& location) const = 0;
 
+    // Opens a web address in the system browser. Only http and https addresses are opened;
+    // anything else is refused with a warning. Without a browser the address is only recorded.
+    void OpenURL(const std::string& url) {
+        if (!url.starts_with("https://") && !url.starts_with("http://")) {
+            PlatformLog(LogSeverity::Warning,
+                        "not opening \"" + url + "\": only http and https addresses are opened");
+            return;
+        }
+        openedUrls_.push_back(url);
+        OpenInBrowser(url);
+    }
+    // Every address handed to the browser, in order.
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
     // The system's toasts. Without a system to show them they are recorded and logged.
     virtual ToastBridge& Toasts() { return recordedToasts_; }
     RecordingToastBridge& recordedToasts() { return recordedToasts_; }
 
+protected:
+    // Hands a checked address to the system browser; none here.
+    virtual void OpenInBrowser(const std::string&) {}
+
 private:
+    std::vector<std::string> openedUrls_;
     InputState input_;
     RecordingToastBridge recordedToasts_;
 };

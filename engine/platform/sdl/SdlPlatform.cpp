@@ -127,6 +127,12 @@ void SdlPlatform::RequestQuit() {
     SDL_PushEvent(&e);
 }
 
+void SdlPlatform::OpenInBrowser(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0)
+        PlatformLog(LogSeverity::Warning,
+                    "cannot open \"" + url + "\" in a browser: " + SDL_GetError());
+}
+
 void SdlPlatform::ReleaseThreadState() {
     SDL_TLSCleanup();
 }

@@ -85,6 +85,9 @@ public:
     // used SDL and was not made by SDL ends.
     static void ReleaseThreadState();
 
+protected:
+    void OpenInBrowser(const std::string& url) override;
+
 private:
     void RefreshSize();
     void Pause(Scene* scene, bool paused);
