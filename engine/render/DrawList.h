@@ -59,8 +59,9 @@ struct DrawList {
     std::vector<DrawVertex> vertices;
     std::vector<std::int32_t> indices;
     std::vector<DrawCommand> commands;
-    // commands[0, sceneCommands) are the scene's; the UI's follow, drawn above them.
-    std::size_t sceneCommands = 0;
+    // commands[0, sceneCommands) are the scene's; the UI's follow, drawn above them. A list
+    // made by hand is all scene unless it says otherwise.
+    std::size_t sceneCommands = static_cast<std::size_t>(-1);
     // The generated images the commands draw, by name; shared so that the list stays drawable
     // even if their maker is gone before it is drawn.
     std::vector<std::pair<std::string, std::shared_ptr<const GeneratedImage>>> generated;

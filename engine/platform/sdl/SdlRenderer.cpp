@@ -223,11 +223,90 @@ bool SdlRenderer::EnsureCache(int width, int height) {
     return true;
 }
 
+// The UI is made of upright rectangles of one colour each (panels, buttons, glyphs): drawn as
+// copies and fills they take SDL's blitters, several times faster in the software renderer
+// than its triangle rasteriser. False (nothing drawn) when any quad of `c` is not such a one.
+bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex) {
+    if (c.indexCount == 0 || c.indexCount % 6 != 0 || c.vertexCount != c.indexCount / 6 * 4)
+        return false;
+    const DrawVertex* v = list.vertices.data() + c.firstVertex;
+    const std::int32_t* idx = list.indices.data() + c.firstIndex;
+    struct Piece {
+        SDL_FRect dst;
+        SDL_Rect src;
+    };
+    thread_local std::vector<Piece> pieces;
+    pieces.clear();
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+    for (std::uint32_t q = 0; q < c.vertexCount / 4; ++q) {
+        const std::int32_t a = static_cast<std::int32_t>(q * 4);
+        const std::int32_t* k = idx + q * 6;
+        // As the UI writes a quad: corners clockwise from the top-left, two triangles.
+        if (k[0] != a || k[1] != a + 1 || k[2] != a + 2 || k[3] != a || k[4] != a + 2 ||
+            k[5] != a + 3)
+            return false;
+        const DrawVertex &tl = v[a], &tr = v[a + 1], &br = v[a + 2], &bl = v[a + 3];
+        if (tl.position.y != tr.position.y || bl.position.y != br.position.y ||
+            tl.position.x != bl.position.x || tr.position.x != br.position.x)
+            return false;
+        for (const DrawVertex* o : {&tr, &br, &bl}) {
+            if (o->r != tl.r || o->g != tl.g || o->b != tl.b || o->a != tl.a) return false;
+        }
+        if (tl.r != v[0].r || tl.g != v[0].g || tl.b != v[0].b || tl.a != v[0].a) return false;
+        Piece p{{tl.position.x, tl.position.y, br.position.x - tl.position.x,
+                 br.position.y - tl.position.y},
+                {}};
+        if (p.dst.w <= 0 || p.dst.h <= 0) return false;
+        if (tex != nullptr) {
+            if (tl.uv.y != tr.uv.y || bl.uv.y != br.uv.y || tl.uv.x != bl.uv.x ||
+                tr.uv.x != br.uv.x)
+                return false;
+            const float x0 = tl.uv.x * static_cast<float>(tex->width);
+            const float y0 = tl.uv.y * static_cast<float>(tex->height);
+            const float x1 = br.uv.x * static_cast<float>(tex->width);
+            const float y1 = br.uv.y * static_cast<float>(tex->height);
+            if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 <= x0 || y1 <= y0)
+                return false;
+            p.src = {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                     static_cast<int>(std::lround(x1 - x0)),
+                     static_cast<int>(std::lround(y1 - y0))};
+        }
+        pieces.push_back(p);
+    }
+    const DrawVertex& first = v[0];
+    if (tex != nullptr) {
+        SDL_SetTextureBlendMode(
+            tex->texture, tex->opaque && first.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex->texture, first.r, first.g, first.b);
+        SDL_SetTextureAlphaMod(tex->texture, first.a);
+        for (const Piece& p : pieces)
+            SDL_RenderCopyF(renderer_, tex->texture, &p.src, &p.dst);
+        SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   first.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, first.r, first.g, first.b, first.a);
+        for (const Piece& p : pieces)
+            SDL_RenderFillRectF(renderer_, &p.dst);
+    }
+    ++stats_.geometryCalls;
+    return true;
+}
+
 void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end) {
     const auto& cmds = list.commands;
     std::size_t i = begin;
     while (i < end) {
         const DrawCommand& first = cmds[i];
+        if (i >= list.sceneCommands) {
+            Texture* t = first.texture.empty() ? nullptr : TextureFor(first.texture);
+            if ((first.texture.empty() || t != nullptr) && DrawAsRectangles(list, first, t)) {
+                ++stats_.drawn;
+                ++i;
+                continue;
+            }
+        }
         std::size_t j = i + 1;
         while (j < end && cmds[j].texture == first.texture)
             ++j;

@@ -81,6 +81,7 @@ private:
     void LoadMissing(const DrawList& list);
     void UploadGenerated(const DrawList& list);
     void DrawRange(const DrawList& list, std::size_t begin, std::size_t end);
+    bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
     bool EnsureCache(int width, int height);
 
     SDL_Renderer* renderer_;
