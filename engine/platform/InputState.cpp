@@ -27,6 +27,9 @@ void InputState::MouseMove(Vector2 p) {
 void InputState::MouseUp(Vector2 p) {
     queue_.push_back({Kind::MouseUp, 0, p});
 }
+void InputState::MouseWheel(Vector2 notches) {
+    queue_.push_back({Kind::MouseWheel, 0, notches});
+}
 
 Touch* InputState::FindTouch(int id) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
@@ -57,6 +60,7 @@ void InputState::Clear() {
     claimed_.clear();
     unclaimed_.clear();
     mouseDown_ = mouseHeld_ = mouseUp_ = false;
+    scrollDelta_ = {};
 }
 
 void InputState::NewFrame() {
@@ -68,12 +72,15 @@ void InputState::NewFrame() {
     for (Touch& t : touches_)
         t.phase = TouchPhase::Stationary;
     mouseDown_ = mouseUp_ = false;
+    scrollDelta_ = {};
 
     std::set<int> changed;  // touch ids (and -1 for the button) whose phase changed this frame
     while (!queue_.empty()) {
         const Event e = queue_.front();
         const int key = IsMouse(e.kind) ? -1 : e.id;
-        const bool isMove = e.kind == Kind::TouchMove || e.kind == Kind::MouseMove;
+        // Moves and wheel notches add up within a frame; they never wait for the next.
+        const bool isMove =
+            e.kind == Kind::TouchMove || e.kind == Kind::MouseMove || e.kind == Kind::MouseWheel;
         if (changed.count(key) != 0 && !isMove) break;  // next frame
         queue_.pop_front();
         switch (e.kind) {
@@ -114,6 +121,9 @@ void InputState::NewFrame() {
                 break;
             case Kind::MouseMove:
                 mousePos_ = e.position;
+                break;
+            case Kind::MouseWheel:
+                scrollDelta_ = scrollDelta_ + e.position;
                 break;
             case Kind::MouseUp:
                 mousePos_ = e.position;

@@ -29,6 +29,8 @@ public:
     void MouseDown(Vector2 position);
     void MouseMove(Vector2 position);
     void MouseUp(Vector2 position);
+    // Wheel notches, y > 0 away from the user (x for a sideways wheel), at the mouse position.
+    void MouseWheel(Vector2 notches);
 
     // Start of a frame: ages last frame's phases, then applies what has arrived.
     void NewFrame();
@@ -56,9 +58,20 @@ public:
     void Claim(int fingerId);
     bool IsClaimed(int fingerId) const;
     Vector3 mousePosition() const { return {mousePos_.x, mousePos_.y, 0}; }
+    // Wheel notches that arrived for this frame (zero on a frame without any).
+    Vector2 mouseScrollDelta() const { return scrollDelta_; }
 
 private:
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp };
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        MouseWheel
+    };
     struct Event {
         Kind kind;
         int id;
@@ -68,7 +81,8 @@ private:
     void RefreshUnclaimed();
     bool MouseClaimed() const { return IsClaimed(0); }
     bool IsMouse(Kind k) const {
-        return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp;
+        return k == Kind::MouseDown || k == Kind::MouseMove || k == Kind::MouseUp ||
+               k == Kind::MouseWheel;
     }
 
     std::deque<Event> queue_;
@@ -77,6 +91,7 @@ private:
     std::vector<size_t> unclaimed_;  // indices into touches_
     bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
     Vector2 mousePos_;
+    Vector2 scrollDelta_;
 };
 
 }  // namespace engine

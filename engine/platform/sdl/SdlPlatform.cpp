@@ -247,6 +247,12 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
                 mouseAt_ = FromWindowPoint(e.button.x, e.button.y);
                 mouse_.Up(in, mouseAt_);
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                in.MouseWheel({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
