@@ -55,6 +55,16 @@ SDL_Event Finger(Uint32 type, SDL_TouchID device, SDL_FingerID finger, float x, 
     return e;
 }
 
+SDL_Event Wheel(Uint32 which, float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.preciseY = y;
+    e.wheel.direction = direction;
+    return e;
+}
+
 SDL_Event Window(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -133,6 +143,16 @@ TEST(SdlPlatformTest, EventsBecomeTouchesPauseAndQuitWithoutTwins) {
                 r.Equal(in.GetTouch(1).position, engine::Vector2(50, 100), "finger position");
             }
             r.Equal(in.mousePosition().x, 60.5f, "mouse source position");
+
+            // Wheel notches add up within a frame; a flipped wheel reports the other way round;
+            // a touch pad's twin of a touch is not a wheel.
+            Push(Wheel(0, 1.5f));
+            Push(Wheel(0, 2, SDL_MOUSEWHEEL_FLIPPED));
+            Push(Wheel(SDL_TOUCH_MOUSEID, 4));
+            frame();
+            r.Equal(in.mouseScrollDelta().y, -0.5f, "wheel");
+            frame();
+            r.Equal(in.mouseScrollDelta().y, 0.0f, "wheel the frame after");
 
             // Losing focus lets go of both and pauses; a second loss says nothing more.
             Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
