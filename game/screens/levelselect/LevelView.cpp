@@ -1,0 +1,61 @@
+// LevelView: rows from the saved progress each time the screen shows.
+#include "game/screens/levelselect/LevelView.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "game/flow/GameManager.h"
+#include "game/puzzle/GameConstManager.h"
+#include "game/support/DebugHelper.h"
+
+namespace {
+
+constexpr float kScrollSeconds = 0.3f;
+
+}  // namespace
+
+int LevelView::RowOf(int levelIndex) {
+    return GameConstManager::LevelCount - 1 - levelIndex / GameConstManager::SinglePageLevelItem;
+}
+
+void LevelView::OnEnter(BaseContext&) {
+    GenerateCells(GameConstManager::LevelCount);
+    const GameManager* game = GameManager::Instance();
+    if (ScrollView* list = scrollView.get(); list != nullptr && game != nullptr)
+        list->JumpTo(RowOf(game->max_Unlock_Index), Alignment::Middle);
+}
+
+void LevelView::GenerateCells(int dataCount) {
+    items.clear();
+    for (int r = 0; r < dataCount; ++r)
+        items.emplace_back(std::to_string(r), r);
+    if (ScrollView* list = scrollView.get()) list->UpdateData(items);
+    SelectCell();
+}
+
+void LevelView::SelectCell() {
+    ScrollView* list = scrollView.get();
+    const GameManager* game = GameManager::Instance();
+    if (list == nullptr || game == nullptr || list->DataCount() == 0) return;
+    list->ScrollTo(RowOf(game->now_Level_Index), kScrollSeconds, engine::Ease::InOutQuint,
+                   Alignment::Lower);
+}
+
+void LevelView::UpdateData(int index) {
+    ScrollView* list = scrollView.get();
+    if (list == nullptr) return;
+    list->UpdateData(items);
+    DebugHelper::LogFormat("To index:{0}", RowOf(index));
+    list->ScrollTo(RowOf(index), kScrollSeconds, engine::Ease::InOutQuint, Alignment::Lower);
+}
+
+void LevelView::OnCancelHomeBtnClick() {
+    // The interstitial request joins here with the ad controller.
+    if (SettingView* panel = settingView.get()) panel->gameObject().SetActive(true);
+}
+
+void LevelView::OnPrivacyPolicyBtnClick() {
+    if (const GameConstManager* constants = GameConstManager::Instance())
+        scene().platform().OpenURL(constants->privacyPolicyUrl);
+}

@@ -1,0 +1,294 @@
+// The screens' layouts, in canvas units of the 1080 x 1920 reference.
+#include "scene/ScreenTemplates.h"
+
+#include <array>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RichLabel.h"
+#include "game/puzzle/GameConstManager.h"
+#include "game/screens/UIType.h"
+#include "game/screens/levelselect/LevelItem.h"
+#include "game/screens/levelselect/LevelObject.h"
+#include "game/screens/levelselect/LevelView.h"
+#include "game/screens/levelselect/ScrollView.h"
+#include "game/screens/loading/LoadingWindow.h"
+#include "game/screens/settings/SettingView.h"
+#include "scene/AssetFiles.h"
+#include "scene/GameScene.h"
+#include "scene/SwitchLook.h"
+
+namespace scene {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+constexpr Color kInk{0.204f, 0.267f, 0.353f};            // titles and numbers (#34445A)
+constexpr Color kSoftInk{0.204f, 0.267f, 0.353f, 0.7f};  // secondary text
+constexpr Color kAqua{0.357f, 0.753f, 0.706f};           // main buttons (#5BC0B4)
+constexpr Color kSand{0.949f, 0.769f, 0.427f};           // the restart button (#F2C46D)
+
+constexpr float kRowHeight = 250;
+constexpr float kEntrySize = 210;
+constexpr float kEntryPitch = 240;
+
+engine::Sprite UiSprite(const std::string& name, int w, int h) {
+    engine::Sprite s;
+    s.name = name;
+    s.pixelWidth = w;
+    s.pixelHeight = h;
+    return s;
+}
+
+GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* parent) {
+    GameObject& o = s.CreateGameObject(name, parent);
+    o.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 0}, {1, 1});
+    });
+    return o;
+}
+
+GameObject& Placed(engine::Scene& s, const std::string& name, GameObject& parent, Vector2 anchor,
+                   Vector2 size, Vector2 position = {0, 0}) {
+    GameObject& o = s.CreateGameObject(name, &parent.transform());
+    o.AddComponent<engine::RectTransform>(
+        [&](engine::RectTransform& r) { r.Place(anchor, size, position); });
+    return o;
+}
+
+engine::Image& AddImage(GameObject& o, engine::Sprite sprite, Color color = Color::white(),
+                        float border = 0) {
+    return o.AddComponent<engine::Image>([&](engine::Image& i) {
+        i.sprite = std::move(sprite);
+        i.color = color;
+        if (border > 0) i.border = {border, border, border, border};
+    });
+}
+
+engine::Label& AddLabel(GameObject& o, const std::string& text, float size, Color color) {
+    return o.AddComponent<engine::Label>([&](engine::Label& l) {
+        l.text = text;
+        l.fontSize = size;
+        l.color = color;
+    });
+}
+
+// A round button with an icon; returns the button.
+engine::Button& RoundButton(engine::Scene& s, const std::string& name, GameObject& parent,
+                            Vector2 anchor, Vector2 position, const std::string& icon,
+                            float size = 150) {
+    GameObject& o = Placed(s, name, parent, anchor, {size, size}, position);
+    AddImage(o, UiSprite("ui/button_round", 128, 128));
+    GameObject& glyph = Placed(s, "Icon", o, {0.5f, 0.5f}, {size * 0.56f, size * 0.56f});
+    AddImage(glyph, UiSprite(icon, 96, 96), kInk);
+    return o.AddComponent<engine::Button>();
+}
+
+// A pill button with an icon and a word.
+engine::Button& PillButton(engine::Scene& s, const std::string& name, GameObject& parent,
+                           Vector2 position, const std::string& icon, const std::string& word,
+                           Color tint) {
+    GameObject& o = Placed(s, name, parent, {0.5f, 0.5f}, {560, 150}, position);
+    AddImage(o, UiSprite("ui/button", 192, 120), tint, 56);
+    GameObject& glyph = Placed(s, "Icon", o, {0, 0.5f}, {84, 84}, {100, 6});
+    AddImage(glyph, UiSprite(icon, 96, 96), Color::white());
+    GameObject& text = Placed(s, "Text", o, {0.5f, 0.5f}, {360, 100}, {40, 6});
+    AddLabel(text, word, 60, Color::white());
+    return o.AddComponent<engine::Button>();
+}
+
+// One settings row: an icon, its name and a switch whose look follows the panel's animator.
+engine::Button& SwitchRow(engine::Scene& s, GameObject& card, float y, const std::string& icon,
+                          const std::string& word, engine::Animator& animator, int layer) {
+    GameObject& row = Placed(s, word, card, {0.5f, 0.5f}, {640, 140}, {0, y});
+    GameObject& glyph = Placed(s, "Icon", row, {0, 0.5f}, {90, 90}, {45, 0});
+    AddImage(glyph, UiSprite(icon, 96, 96), kInk);
+    GameObject& text = Placed(s, "Text", row, {0, 0.5f}, {300, 100}, {270, 0});
+    AddLabel(text, word, 58, kInk).align = engine::TextAlign::Left;
+    GameObject& sw = Placed(s, "Switch", row, {1, 0.5f}, {200, 110}, {-100, 0});
+    AddImage(sw, engine::Sprite{}, Color(1, 1, 1, 0));  // the touch area
+    GameObject& on = Node(s, "On", &sw.transform());
+    AddImage(on, UiSprite("ui/switch_on", 160, 88));
+    GameObject& off = Node(s, "Off", &sw.transform());
+    AddImage(off, UiSprite("ui/switch_off", 160, 88));
+    sw.AddComponent<SwitchLook>([&](SwitchLook& l) {
+        l.animator = s.HandleOf(animator);
+        l.layer = layer;
+        l.onLook = on.handle();
+        l.offLook = off.handle();
+    });
+    return sw.AddComponent<engine::Button>();
+}
+
+// The settings panel, hidden until a screen shows it.
+SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
+    GameObject& panel = Node(s, "SettingView", &screen.transform());
+    panel.SetActive(false);
+    auto& dim = AddImage(panel, engine::Sprite{}, Color(0.08f, 0.12f, 0.18f, 0.55f));
+    dim.raycastTarget = true;  // nothing beneath takes a touch while the panel shows
+    auto& animator = panel.AddComponent<engine::Animator>();
+    SettingView& view = panel.AddComponent<SettingView>();
+    view.settingAnimator = s.HandleOf(animator);
+    const engine::Handle<SettingView> h = s.HandleOf(view);
+
+    GameObject& card = Placed(s, "Card", panel, {0.5f, 0.5f}, {860, 1060});
+    AddImage(card, UiSprite("ui/panel", 192, 192), Color::white(), 64).raycastTarget = true;
+    AddLabel(Placed(s, "Title", card, {0.5f, 1}, {600, 120}, {0, -110}), "Settings", 76, kInk);
+    RoundButton(s, "Close", card, {1, 1}, {-80, -80}, "ui/icon_close", 120)
+        .onClick.AddListener([h] {
+            if (SettingView* v = h.get()) v->CloseBtnClick();
+        });
+    SwitchRow(s, card, 230, "ui/icon_sound", "Sound", animator, 1).onClick.AddListener([h] {
+        if (SettingView* v = h.get()) v->SoundBtnClick();
+    });
+    SwitchRow(s, card, 70, "ui/icon_music", "Music", animator, 2).onClick.AddListener([h] {
+        if (SettingView* v = h.get()) v->BgmBtnClik();
+    });
+    PillButton(s, "Home", card, {0, -150}, "ui/icon_home", "Levels", kAqua)
+        .onClick.AddListener([h] {
+            if (SettingView* v = h.get()) v->HomeBtnClick();
+        });
+    PillButton(s, "Reset", card, {0, -330}, "ui/icon_reset", "Restart", kSand)
+        .onClick.AddListener([h] {
+            if (SettingView* v = h.get()) v->ResetBtnClick();
+        });
+    return view;
+}
+
+// One level entry: light, won tile (the button), current tile, locked tile, number.
+GameObject& LevelEntry(engine::Scene& s, GameObject& parent, float x) {
+    GameObject& root =
+        Placed(s, "levelObject", parent, {0.5f, 0.5f}, {kEntrySize, kEntrySize}, {x, 0});
+    LevelObject& entry = root.AddComponent<LevelObject>();
+    GameObject& light = Placed(s, "Light", root, {0.5f, 0.5f}, {300, 300});
+    AddImage(light, UiSprite("level/light", 280, 280), Color(1, 1, 1, 0.9f));
+    GameObject& button = Node(s, "LevelButton", &root.transform());
+    AddImage(button, UiSprite("level/won", 200, 200));
+    GameObject& current = Node(s, "BgUpLight", &root.transform());
+    AddImage(current, UiSprite("level/current", 200, 200));
+    GameObject& locked = Node(s, "LockBg", &root.transform());
+    AddImage(locked, UiSprite("level/locked", 200, 200));
+    AddImage(Placed(s, "Lock", locked, {0.5f, 0.5f}, {90, 90}), UiSprite("level/lock", 96, 96));
+    GameObject& number = Placed(s, "LevelNameText", root, {0.5f, 0.5f}, {200, 120}, {0, 6});
+    auto& label = number.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
+        l.fontSize = 84;
+        l.color = kInk;
+    });
+    entry.lightObject = light.handle();
+    entry.LevelButton = s.HandleOf(button.AddComponent<engine::Button>());
+    entry.BgUpLight = current.handle();
+    entry.LockBg = locked.handle();
+    entry.LevelNameText = s.HandleOf(label);
+    return root;
+}
+
+}  // namespace
+
+ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(assetsDir) {
+    const std::string path = assetsDir + "/skeletons/splash.json";
+    try {
+        splashSkeleton_ = std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(path));
+    } catch (const engine::SkeletonDataError& e) {
+        throw AssetError(e.what());
+    }
+
+    splash_ = std::make_unique<engine::Template>(
+        "LoadingWindow", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+            GameObject& root = Node(s, "LoadingWindow", parent);
+            // The logo is drawn in the world, above the scene's background and below the canvas.
+            GameObject& logo = s.CreateGameObject("Logo", &root.transform());
+            logo.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y - 2.5f, -4});
+            logo.transform().SetLocalScale({1.7f, 1.7f, 1});
+            auto& skeleton = logo.AddComponent<engine::SkeletonAnimation>(
+                [](engine::SkeletonAnimation& a) { a.sortingOrder = 500; });
+            skeleton.SetSkeletonData(splashSkeleton_.get());
+            AddLabel(Placed(s, "Title", root, {0.5f, 0.5f}, {1000, 200}, {0, -470}), "PLUGBOARD",
+                     120, kInk);
+            AddLabel(Placed(s, "Tagline", root, {0.5f, 0.5f}, {1000, 100}, {0, -590}),
+                     "plug every piece in", 52, kSoftInk);
+            root.AddComponent<LoadingWindow>().Animation = s.HandleOf(skeleton);
+            return root;
+        });
+
+    levelRow_ = std::make_unique<engine::Template>(
+        "LevelRow", [](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+            GameObject& row = s.CreateGameObject("LevelItem", parent);
+            row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Place({0.5f, 1}, {1000, kRowHeight});
+            });
+            // The entries stand below the cell's root by as much as each placement raises it.
+            GameObject& entries = s.CreateGameObject("Entries", &row.transform());
+            entries.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 0}, {1, 1}, {0, -LevelItem::kRaise}, {0, -LevelItem::kRaise});
+            });
+            GameObject& message = Placed(s, "Message", row, {0, 0.5f}, {60, 60}, {30, 0});
+            // The row's number is kept for tools, not shown to the player.
+            auto& label = AddLabel(message, "", 24, Color(0, 0, 0, 0));
+            for (int k = 0; k < GameConstManager::SinglePageLevelItem; ++k)
+                LevelEntry(s, entries, (static_cast<float>(k) - 1.5f) * kEntryPitch);
+            LevelItem& item = row.AddComponent<LevelItem>();
+            item.message = s.HandleOf(label);
+            return row;
+        });
+
+    levelSelect_ = std::make_unique<engine::Template>(
+        "LevelView", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+            GameObject& root = Node(s, "LevelView", parent);
+            AddImage(root, UiSprite("background", 1080, 1920));
+            LevelView& view = root.AddComponent<LevelView>();
+            const engine::Handle<LevelView> h = s.HandleOf(view);
+
+            GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
+            list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 0}, {1, 1}, {0, 170}, {0, -380});
+            });
+            auto& scroll = list.AddComponent<ScrollView>([this](ScrollView& v) {
+                v.cellSize = kRowHeight;
+                v.cellTemplate = *levelRow_;
+                v.marginCells = 1;
+            });
+            scroll.SetPaddingHead(30);
+            scroll.SetPaddingTail(30);
+
+            // The header is drawn over the rows scrolling beneath it.
+            GameObject& header = Placed(s, "Header", root, {0.5f, 1}, {1080, 380}, {0, -190});
+            AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {900, 260}, {0, -10}),
+                     UiSprite("ui/title", 900, 260));
+            AddLabel(Placed(s, "Title", header, {0.5f, 0.5f}, {800, 160}, {0, -6}), "PLUGBOARD",
+                     104, kInk);
+            RoundButton(s, "Settings", root, {1, 1}, {-100, -100}, "ui/icon_settings", 140)
+                .onClick.AddListener([h] {
+                    if (LevelView* v = h.get()) v->OnCancelHomeBtnClick();
+                });
+            GameObject& privacy = Placed(s, "Privacy", root, {0.5f, 0}, {520, 90}, {0, 75});
+            AddLabel(privacy, "Privacy policy", 40, kSoftInk);
+            privacy.AddComponent<engine::Button>().onClick.AddListener([h] {
+                if (LevelView* v = h.get()) v->OnPrivacyPolicyBtnClick();
+            });
+
+            view.scrollView = s.HandleOf(scroll);
+            view.settingView = s.HandleOf(SettingsPanel(s, root));
+            return root;
+        });
+}
+
+ScreenTemplates::~ScreenTemplates() = default;
+
+void ScreenTemplates::Build(engine::Scene& scene) const {
+    GameObject& canvas = scene.CreateGameObject("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    auto& resources = scene.CreateGameObject("Resources").AddComponent<engine::Resources>();
+    resources.Register(UIType::LoadingWindow.Path, *splash_);
+    resources.Register(UIType::LevelView.Path, *levelSelect_);
+}
+
+}  // namespace scene

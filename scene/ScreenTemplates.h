@@ -1,0 +1,36 @@
+// The screens' templates (splash, level select with its settings panel), registered under their
+// resource paths, and the canvas they live on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/SkeletonData.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+
+namespace scene {
+
+class ScreenTemplates {
+public:
+    // Reads the splash's skeleton; throws AssetError naming the file.
+    explicit ScreenTemplates(const std::string& assetsDir);
+    ~ScreenTemplates();
+
+    // Makes the "Canvas" root and a "Resources" object holding every screen template by path.
+    // The templates stay owned here: this object must outlive the scene.
+    void Build(engine::Scene& scene) const;
+
+    const engine::Template& splash() const { return *splash_; }
+    const engine::Template& levelSelect() const { return *levelSelect_; }
+
+private:
+    std::string assetsDir_;
+    std::unique_ptr<engine::SkeletonData> splashSkeleton_;
+    std::unique_ptr<engine::Template> splash_;
+    std::unique_ptr<engine::Template> levelSelect_;
+    std::unique_ptr<engine::Template> levelRow_;
+};
+
+}  // namespace scene
