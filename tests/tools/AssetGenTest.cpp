@@ -187,11 +187,14 @@ TEST(AssetGeneration, SpritesAreCompleteAndIdenticalRunToRun) {
         EXPECT_EQ(ReadAll(entry.path()), ReadAll(b.Path() / "sprites" / rel)) << rel;
     }
     for (const char* expected :
-         {"background.png", "cell/board.png", "cell/empty.png", "board/wall.png",
+         {"background.png",        "cell/board.png",       "cell/empty.png",  "board/wall.png",
           "board/slot/triple.png", "board/plug/cross.png", "slot/double.png", "plug/triple.png",
-          "piece/2x1.png", "piece/3x2_T.png", "cable/base.png", "cable/head.png", "fx/spark.png",
-          "fx/finish.png", "ui/pointer.png", "character/0.png", "character/4.png",
-          "splash/board.png", "palette.json"}) {
+          "piece/2x1.png",         "piece/3x2_T.png",      "cable/base.png",  "cable/head.png",
+          "fx/spark.png",          "fx/finish.png",        "ui/pointer.png",  "character/0.png",
+          "character/4.png",       "splash/board.png",     "ui/panel.png",    "ui/button.png",
+          "ui/icon_settings.png",  "ui/switch_on.png",     "ui/title.png",    "ui/toast.png",
+          "level/current.png",     "level/light.png",      "digit/0.png",     "digit/9.png",
+          "palette.json"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     const auto palette = nlohmann::json::parse(ReadAll(spritesA / "palette.json"));

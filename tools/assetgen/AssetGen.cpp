@@ -18,6 +18,8 @@ void GenerateSprites(const std::string& assetsDir, std::ostream& log) {
     auto jobs = FixedSprites();
     for (auto& job : SkeletonSprites())
         jobs.push_back(std::move(job));
+    for (auto& job : UiSprites())
+        jobs.push_back(std::move(job));
     std::vector<std::string> pieceNames;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const PieceTemplate piece = pieces[i];

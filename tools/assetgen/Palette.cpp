@@ -27,6 +27,9 @@ const Palette& Colors() {
         p.blush = Hex("#ff8fa3");
         p.characters = {Hex("#ff9a7a"), Hex("#4fc1b6"), Hex("#f59ac0"), Hex("#8fd07a"),
                         Hex("#a98ee6")};
+        p.cream = Hex("#fff8ec");
+        p.fresh = Hex("#4cc9a4");
+        p.muted = Hex("#b7bfcc");
         return p;
     }();
     return palette;

@@ -26,6 +26,9 @@ struct Palette {
     Color glow;
     Color blush;
     std::vector<Color> characters;
+    Color cream;  // cards and numerals
+    Color fresh;  // a switch that is on
+    Color muted;  // a switch that is off
 };
 
 const Palette& Colors();

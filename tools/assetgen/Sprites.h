@@ -52,4 +52,8 @@ inline constexpr int kCharacterCount = 5;
 // Every sprite that does not depend on the piece templates, by sprite name.
 std::vector<std::pair<std::string, std::function<Image()>>> FixedSprites();
 
+// The screens' sprites: cards, buttons, icons, switches, level entries, the title banner and
+// the level number's digits.
+std::vector<std::pair<std::string, std::function<Image()>>> UiSprites();
+
 }  // namespace assetgen
