@@ -15,6 +15,7 @@
 
 #include "engine/anim/SkeletonData.h"
 #include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/Png.h"
 #include "tools/assetgen/Skeletons.h"
 #include "tools/assetgen/Sounds.h"
 #include "tools/assetgen/Sprites.h"
@@ -219,6 +220,55 @@ TEST(AssetGeneration, ShippedSkeletonsAreTheToolsOutputAndDrawItsSprites) {
             EXPECT_TRUE(fs::exists(assets / "sprites" / (a.sprite.name + ".png")))
                 << name << " draws " << a.sprite.name;
         }
+    }
+}
+
+// The screens' sprites in the repository are what the tool draws now.
+TEST(UiSprites, ShippedFilesAreTheToolsOutput) {
+    const fs::path sprites = fs::path(PLUGBOARD_ASSETS_DIR) / "sprites";
+    for (const auto& [name, render] : UiSprites()) {
+        const std::vector<std::uint8_t> bytes = EncodePng(render());
+        EXPECT_EQ(ReadAll(sprites / (name + ".png")), std::string(bytes.begin(), bytes.end()))
+            << name << " differs from what the tool draws: regenerate";
+    }
+}
+
+struct SliceCase {
+    const char* name;
+    int width, height;
+    int left, top, right, bottom;  // the borders the README states
+};
+
+// Stretching a nine-slice repeats its middle column and middle row: every column between the
+// left and right borders must match, and every row between the top and bottom borders, or a
+// stretched card shows a seam or a bent corner.
+TEST(UiSprites, NineSliceMiddlesStretchCleanly) {
+    const auto sprites = UiSprites();
+    for (const SliceCase c : {SliceCase{"ui/panel", 192, 192, 64, 64, 64, 72},
+                              SliceCase{"ui/button", 192, 120, 56, 48, 56, 64},
+                              SliceCase{"ui/toast", 192, 96, 44, 44, 44, 48}}) {
+        const auto it = std::find_if(sprites.begin(), sprites.end(),
+                                     [&](const auto& s) { return s.first == c.name; });
+        ASSERT_NE(it, sprites.end()) << c.name;
+        const Image img = it->second();
+        ASSERT_EQ(img.Width(), c.width) << c.name;
+        ASSERT_EQ(img.Height(), c.height) << c.name;
+        auto differ = [](Color a, Color b) {
+            return std::max({std::abs(a.r * a.a - b.r * b.a), std::abs(a.g * a.a - b.g * b.a),
+                             std::abs(a.b * a.a - b.b * b.a), std::abs(a.a - b.a)});
+        };
+        float acrossColumns = 0;
+        float acrossRows = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = c.left; x < c.width - c.right; ++x)
+                acrossColumns = std::max(acrossColumns, differ(img.At(x, y), img.At(c.left, y)));
+        }
+        for (int x = 0; x < c.width; ++x) {
+            for (int y = c.top; y < c.height - c.bottom; ++y)
+                acrossRows = std::max(acrossRows, differ(img.At(x, y), img.At(x, c.top)));
+        }
+        EXPECT_LT(acrossColumns, 1.5f / 255) << c.name;
+        EXPECT_LT(acrossRows, 1.5f / 255) << c.name;
     }
 }
 

@@ -103,7 +103,7 @@ const Color kButtonLip = Hex("#a9b1be");
 Image RenderButton() {
     Image img(192, 120);
     const Sdf body = RoundBox({96, 58}, {90, 52}, 42);
-    Raised(img, body, kButtonFace, kButtonLip, 10.0f, 0.25f, 6, 100);
+    Raised(img, body, kButtonFace, kButtonLip, 10.0f, 0.25f, 6, 48);
     // A soft gloss on the upper half of the face.
     const Sdf gloss = RoundBox({96, 30}, {70, 14}, 14);
     img.Fill(gloss, WithAlpha(kWhite, 0.55f), 6.0f);
