@@ -244,9 +244,9 @@ struct SliceCase {
 // stretched card shows a seam or a bent corner.
 TEST(UiSprites, NineSliceMiddlesStretchCleanly) {
     const auto sprites = UiSprites();
-    for (const SliceCase c : {SliceCase{"ui/panel", 192, 192, 64, 64, 64, 72},
-                              SliceCase{"ui/button", 192, 120, 56, 48, 56, 64},
-                              SliceCase{"ui/toast", 192, 96, 44, 44, 44, 48}}) {
+    for (const SliceCase c : {SliceCase{"ui/panel", 192, 192, 64, 64, 64, 64},
+                              SliceCase{"ui/button", 192, 120, 56, 56, 56, 56},
+                              SliceCase{"ui/toast", 192, 96, 44, 44, 44, 44}}) {
         const auto it = std::find_if(sprites.begin(), sprites.end(),
                                      [&](const auto& s) { return s.first == c.name; });
         ASSERT_NE(it, sprites.end()) << c.name;

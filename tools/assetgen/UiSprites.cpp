@@ -86,10 +86,11 @@ void Raised(Image& img, const Sdf& shape, Color face, Color lip, float height, f
 Image RenderPanel() {
     const Palette& pal = Colors();
     Image img(192, 192);
-    const Sdf card = RoundBox({96, 92}, {82, 80}, 40);
+    // Corners and lip end inside the 64 px border so the middle stretches plainly.
+    const Sdf card = RoundBox({96, 94}, {82, 80}, 36);
     img.Fill(Move(card, {0, 8}), WithAlpha(kBlack, 0.20f), 22.0f);
     img.Fill(card, pal.boardEdge);
-    const Sdf face = TopFace(card, 9);
+    const Sdf face = TopFace(card, 8);
     img.Fill(face, Linear({0, 12}, kWhite, {0, 56}, pal.cream));
     img.Fill(Intersect(UpperRim(card, 3.0f), face), WithAlpha(kWhite, 0.9f));
     return img;
@@ -102,8 +103,9 @@ const Color kButtonLip = Hex("#a9b1be");
 
 Image RenderButton() {
     Image img(192, 120);
-    const Sdf body = RoundBox({96, 58}, {90, 52}, 42);
-    Raised(img, body, kButtonFace, kButtonLip, 10.0f, 0.25f, 6, 48);
+    // Corners and lip end inside the 56 px border so the middle stretches plainly.
+    const Sdf body = RoundBox({96, 60}, {90, 52}, 40);
+    Raised(img, body, kButtonFace, kButtonLip, 8.0f, 0.25f, 8, 48);
     // A soft gloss on the upper half of the face.
     const Sdf gloss = RoundBox({96, 30}, {70, 14}, 14);
     img.Fill(gloss, WithAlpha(kWhite, 0.55f), 6.0f);
