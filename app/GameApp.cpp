@@ -2,6 +2,7 @@
 #include "app/GameApp.h"
 
 #include "game/flow/GameManager.h"
+#include "game/screens/BackAction.h"
 
 namespace app {
 
@@ -25,8 +26,13 @@ bool GameApp::Start() {
 }
 
 void GameApp::StartCurrentLevel() {
+    if (data_->hasScreens()) return;
     if (GameManager* game = GameManager::Instance(); game != nullptr && game->IsInitialized())
         game->Now_Game_Start(true);
+}
+
+void GameApp::Back() {
+    if (!GoBack()) quitRequested_ = true;
 }
 
 void GameApp::ScreenResized(int width, int height) {

@@ -31,9 +31,11 @@ public:
     // thread than the frames, as long as nothing else touches the app meanwhile. Returns whether
     // the start-up ran to the end (the log says why not).
     bool Start();
-    // Puts the current level (the first one not yet won) on the board, as the level screen will
-    // once it exists.
+    // Without screens, puts the current level (the first one not yet won) on the board; with
+    // them the splash leads the way and this does nothing.
     void StartCurrentLevel();
+    // Whether the game shows its screens (the assets hold them).
+    bool hasScreens() const { return data_->hasScreens(); }
 
     // One frame of the game with the clock's elapsed time.
     void Frame() { loop_->RunFrame(); }
@@ -42,9 +44,9 @@ public:
     // The window follows the screen: call when its size in pixels changed.
     void ScreenResized(int width, int height);
 
-    // The "back" action (Escape, the Android back key). With no screen to go back to yet, it asks
-    // the front end to close the game.
-    void Back() { quitRequested_ = true; }
+    // The "back" action (Escape, the Android back key): closes the settings panel, else goes
+    // from the game screen to the level select, else asks the front end to close the game.
+    void Back();
     bool quitRequested() const { return quitRequested_; }
 
     // Ends the game in order, as closing it does: the scene goes, which writes the saved data.

@@ -30,6 +30,7 @@
 #include "game/save/GameDataManager.h"
 #include "game/screens/toast/ToastManager.h"
 #include "scene/FinishBurst.h"
+#include "scene/ScreenTemplates.h"
 #include "scene/TeachPointer.h"
 
 namespace scene {
@@ -160,7 +161,7 @@ std::vector<std::unique_ptr<engine::SkeletonData>> LoadCharacterSkeletons(
 
 }  // namespace
 
-GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
+GameScene::GameScene(std::string assetsDir, Screens screens) : assetsDir_(std::move(assetsDir)) {
     pieces_ = LoadPieceTemplates(assetsDir_);
     // A bad level file is left out at start-up (the level set says why), not fatal here.
     levels_ = ReadLevelTemplates(assetsDir_, LevelSet::kMaxLevels);
@@ -168,6 +169,9 @@ GameScene::GameScene(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
     palette_ = LoadPalette(assetsDir_);
     characterSkeletons_ = LoadCharacterSkeletons(assetsDir_);
     MakeTemplates();
+    if (screens == Screens::IfPresent &&
+        std::filesystem::exists(std::filesystem::path(assetsDir_) / "skeletons" / "splash.json"))
+        screens_ = std::make_unique<ScreenTemplates>(assetsDir_);
 }
 
 GameScene::~GameScene() = default;
@@ -413,6 +417,10 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         t.SetActive(false);
         teach.push_back(t.handle());
     }
+
+    // The screens' canvas and templates stand ready before the controller's start-up shows the
+    // splash.
+    if (screens_) screens_->Build(scene);
 
     GameObject& managers = scene.CreateGameObject("GameManager");
     managers.AddComponent<GameConstManager>([&](GameConstManager& c) {

@@ -26,11 +26,19 @@ inline constexpr float kViewTop = 9.8f;
 // background to cover the view. Build calls it; call it again when the screen changes size.
 void FitView(engine::Scene& scene, int width, int height);
 
+// Whether the scene has the screens (the splash, the level select, the settings panel).
+enum class Screens {
+    None,       // the board alone: tests of the board and the tools
+    IfPresent,  // the screens when the assets hold them (the splash's skeleton): the game
+};
+
+class ScreenTemplates;
+
 // Owns the templates, so it must outlive every scene built from it.
 class GameScene {
 public:
     // Reads the asset files; throws AssetError naming the file and what is wrong.
-    explicit GameScene(std::string assetsDir);
+    explicit GameScene(std::string assetsDir, Screens screens = Screens::IfPresent);
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
@@ -42,6 +50,7 @@ public:
     const std::string& assetsDir() const { return assetsDir_; }
     const std::vector<PieceTemplateData>& pieces() const { return pieces_; }
     const std::vector<LevelTemplateData>& levels() const { return levels_; }
+    bool hasScreens() const { return screens_ != nullptr; }
 
 private:
     void MakeTemplates();
@@ -57,6 +66,7 @@ private:
     std::vector<std::unique_ptr<engine::Template>> pieceTemplates_;
     std::vector<std::unique_ptr<engine::Template>> levelTemplates_;
     std::vector<std::unique_ptr<engine::SkeletonData>> characterSkeletons_;
+    std::unique_ptr<ScreenTemplates> screens_;
 };
 
 }  // namespace scene

@@ -36,6 +36,8 @@ constexpr Color kInk{0.204f, 0.267f, 0.353f};            // titles and numbers (
 constexpr Color kSoftInk{0.204f, 0.267f, 0.353f, 0.7f};  // secondary text
 constexpr Color kAqua{0.357f, 0.753f, 0.706f};           // main buttons (#5BC0B4)
 constexpr Color kSand{0.949f, 0.769f, 0.427f};           // the restart button (#F2C46D)
+constexpr Color kBandTop{0.749f, 0.886f, 0.863f};        // the background's top (#BFE2DC)
+constexpr Color kBandBottom{0.953f, 0.906f, 0.843f};     // and its bottom (#F3E7D7)
 
 constexpr float kRowHeight = 250;
 constexpr float kEntrySize = 210;
@@ -259,7 +261,19 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             scroll.SetPaddingHead(30);
             scroll.SetPaddingTail(30);
 
-            // The header is drawn over the rows scrolling beneath it.
+            // Bands of the background's own colours above and below the list hide the rows that
+            // scroll past its ends; the header and the link stand on them.
+            GameObject& top = s.CreateGameObject("TopBand", &root.transform());
+            top.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 1}, {1, 1}, {0, -380}, {0, 0});
+            });
+            AddImage(top, engine::Sprite{}, kBandTop).raycastTarget = true;
+            GameObject& bottom = s.CreateGameObject("BottomBand", &root.transform());
+            bottom.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 0}, {1, 0}, {0, 0}, {0, 170});
+            });
+            AddImage(bottom, engine::Sprite{}, kBandBottom).raycastTarget = true;
+
             GameObject& header = Placed(s, "Header", root, {0.5f, 1}, {1080, 380}, {0, -190});
             AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {900, 260}, {0, -10}),
                      UiSprite("ui/title", 900, 260));

@@ -14,10 +14,14 @@
 #include "engine/render/DrawList.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/BoardManager.h"
+#include "game/screens/ContextManager.h"
 
 namespace runner {
 
 namespace {
+
+// The longest the splash may take before a level is started over it.
+constexpr int kSplashLimitMs = 10'000;
 
 struct Grammar {
     std::string_view name;
@@ -237,10 +241,22 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
                        std::to_string(slots - 1) + " can be)";
                 throw ScriptError(lineNumber, text, why);
             }
+            // With screens the splash plays out first, and the level shows on the game screen as
+            // a level entry shows it.
+            ContextManager* stack = Singleton<ContextManager>::Instance();
+            const auto top = [stack]() -> const UIType* {
+                const BaseContext* c = stack != nullptr ? stack->PeekOrNull() : nullptr;
+                return c != nullptr ? &c->ViewType() : nullptr;
+            };
+            for (std::int64_t f = session_.FramesFor(kSplashLimitMs, session_.options().stepMs);
+                 f > 0 && top() == &UIType::LoadingWindow; --f)
+                session_.Frames(1);
             // As the level screen's retry does: whatever is in play goes, the level is built.
             GameManager& game = *GameManager::Instance();
             game.now_Level_Index = a.count;
             game.To_Retry_Level();
+            if (stack != nullptr && top() != &UIType::GameView)
+                stack->Push(std::make_unique<GameViewContext>());
             break;
         }
         case ActionKind::Hint:

@@ -11,6 +11,8 @@
 #include "game/puzzle/GameConstManager.h"
 #include "game/puzzle/Level.h"
 #include "game/save/GameDataManager.h"
+#include "game/screens/ContextManager.h"
+#include "game/screens/UIManager.h"
 #include "game/screens/toast/ToastManager.h"
 #include "game/support/DebugHelper.h"
 #include "game/support/EventManager.h"
@@ -26,6 +28,9 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     EventManager::To_Remove_All_Events();
+    // The screens belong to this scene's run.
+    Singleton<ContextManager>::Destroy();
+    Singleton<UIManager>::Destroy();
 }
 
 void GameManager::The_Game_Initialized() {
@@ -60,7 +65,11 @@ void GameManager::The_Game_Initialized() {
 }
 
 void GameManager::UIInitialiced() {
-    // The screen cache and the screen stack are created here once the screens exist.
+    // A scene built without screens (the board alone, for tests and tools) has no canvas.
+    if (scene().Find("Canvas") == nullptr) return;
+    // The cache first: the stack's first push, the splash, needs it and its canvas.
+    Singleton<UIManager>::Create();
+    Singleton<ContextManager>::Create();
 }
 
 int GameManager::LastPlayableLevelIndex() const {

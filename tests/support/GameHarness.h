@@ -21,7 +21,9 @@ class GameHarness {
 public:
     explicit GameHarness(std::string assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR, int width = 1080,
                          int height = 1920)
-        : platform(assetsDir), data(std::make_unique<scene::GameScene>(assetsDir)) {
+        : platform(assetsDir),
+          // The board alone: tests drive levels themselves, with no splash leading the way.
+          data(std::make_unique<scene::GameScene>(assetsDir, scene::Screens::None)) {
         platform.SetScreenSize(width, height);
     }
 
