@@ -275,10 +275,10 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             AddImage(bottom, engine::Sprite{}, kBandBottom).raycastTarget = true;
 
             GameObject& header = Placed(s, "Header", root, {0.5f, 1}, {1080, 380}, {0, -190});
-            AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {900, 260}, {0, -10}),
+            AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {820, 237}, {0, -30}),
                      UiSprite("ui/title", 900, 260));
-            AddLabel(Placed(s, "Title", header, {0.5f, 0.5f}, {800, 160}, {0, -6}), "PLUGBOARD",
-                     104, kInk);
+            AddLabel(Placed(s, "Title", header, {0.5f, 0.5f}, {700, 150}, {0, -24}), "PLUGBOARD",
+                     92, kInk);
             RoundButton(s, "Settings", root, {1, 1}, {-100, -100}, "ui/icon_settings", 140)
                 .onClick.AddListener([h] {
                     if (LevelView* v = h.get()) v->OnCancelHomeBtnClick();
