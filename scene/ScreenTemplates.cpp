@@ -116,7 +116,7 @@ engine::Button& SwitchRow(engine::Scene& s, GameObject& card, float y, const std
     AddImage(glyph, UiSprite(icon, 96, 96), kInk);
     GameObject& text = Placed(s, "Text", row, {0, 0.5f}, {300, 100}, {270, 0});
     AddLabel(text, word, 58, kInk).align = engine::TextAlign::Left;
-    GameObject& sw = Placed(s, "Switch", row, {1, 0.5f}, {200, 110}, {-100, 0});
+    GameObject& sw = Placed(s, word + "Switch", row, {1, 0.5f}, {200, 110}, {-100, 0});
     AddImage(sw, engine::Sprite{}, Color(1, 1, 1, 0));  // the touch area
     GameObject& on = Node(s, "On", &sw.transform());
     AddImage(on, UiSprite("ui/switch_on", 160, 88));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/runner/ScreenControls.h"
 #include "engine/render/Camera.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/Block.h"
@@ -164,6 +165,7 @@ json DumpState(GameSession& session, const std::vector<std::string>& events) {
     out["inputBlocks"] = placed;
     out["blockLayer"] = layer;
     out["progress"] = Progress();
+    out["screens"] = ScreensState(scene);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/runner/DumpState.h"
+#include "app/runner/ScreenControls.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
@@ -26,7 +27,7 @@ constexpr int kSplashLimitMs = 10'000;
 struct Grammar {
     std::string_view name;
     ActionKind kind;
-    enum Args { None, Count, Point, Path } args;
+    enum Args { None, Count, Point, Path, Number } args;
 };
 
 constexpr std::array kGrammar{
@@ -44,6 +45,9 @@ constexpr std::array kGrammar{
     Grammar{"hint", ActionKind::Hint, Grammar::None},
     Grammar{"dump", ActionKind::Dump, Grammar::None},
     Grammar{"screenshot", ActionKind::Screenshot, Grammar::Path},
+    Grammar{"click", ActionKind::Click, Grammar::Path},
+    Grammar{"click-level", ActionKind::ClickLevel, Grammar::Count},
+    Grammar{"scroll", ActionKind::Scroll, Grammar::Number},
     Grammar{"back", ActionKind::Back, Grammar::None},
     Grammar{"quit", ActionKind::Quit, Grammar::None},
 };
@@ -111,8 +115,11 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
     a.kind = g->kind;
     const std::size_t given = words.size() - 1;
     if (g->args == Grammar::Path) {
-        // The rest of the line, so a file name may hold blanks.
-        if (given == 0) throw fail(std::string(words[0]) + " takes a file name");
+        // The rest of the line, so a file or control name may hold blanks.
+        if (given == 0)
+            throw fail(std::string(words[0]) + (a.kind == ActionKind::Click
+                                                    ? " takes a control's name"
+                                                    : " takes a file name"));
         const std::size_t start = static_cast<std::size_t>(words[1].data() - line.data());
         std::string_view rest = line.substr(start);
         while (!rest.empty() && IsBlank(rest.back()))
@@ -120,10 +127,12 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
         a.path = std::string(rest);
         return a;
     }
-    const std::size_t wanted = g->args == Grammar::None ? 0 : g->args == Grammar::Count ? 1 : 2;
+    const std::size_t wanted = g->args == Grammar::None                                  ? 0
+                               : g->args == Grammar::Count || g->args == Grammar::Number ? 1
+                                                                                         : 2;
     if (given != wanted) {
         static constexpr const char* kUsage[] = {"no arguments", "one whole number >= 0",
-                                                 "two numbers X Y"};
+                                                 "two numbers X Y", "", "one number"};
         throw fail(std::string(words[0]) + " takes " + kUsage[g->args] + ", got " +
                    std::to_string(given));
     }
@@ -131,6 +140,10 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
         std::optional<int> n = ReadCount(words[1]);
         if (!n) throw fail(Quoted(words[1]) + " is not a whole number >= 0");
         a.count = *n;
+    } else if (g->args == Grammar::Number) {
+        std::optional<float> v = ReadCoordinate(words[1]);
+        if (!v) throw fail(Quoted(words[1]) + " is not a number");
+        a.point = {0, *v};
     } else if (g->args == Grammar::Point) {
         std::optional<float> x = ReadCoordinate(words[1]);
         std::optional<float> y = ReadCoordinate(words[2]);
@@ -218,6 +231,45 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
         case ActionKind::MouseUp:
             mouse_.Up(input, p);
             break;
+        case ActionKind::Click:
+        case ActionKind::ClickLevel: {
+            const std::optional<ScreenBox> box = a.kind == ActionKind::Click
+                                                     ? ControlBox(session_.scene(), a.path)
+                                                     : LevelEntryBox(session_.scene(), a.count);
+            if (!box) {
+                throw ScriptError(lineNumber, text,
+                                  a.kind == ActionKind::Click
+                                      ? "no control named \"" + a.path + "\" shows"
+                                      : "level " + std::to_string(a.count) +
+                                            " is not in view on the level select");
+            }
+            // A press and a release at its centre, through the real input.
+            const engine::Vector2 at =
+                ScriptToGame(box->centre(), session_.platform().ScreenHeight());
+            input.TouchDown(0, at);
+            session_.Frames(1);
+            input.TouchUp(0, at);
+            session_.Frames(1);
+            break;
+        }
+        case ActionKind::Scroll: {
+            const std::optional<ScreenBox> box = LevelListBox(session_.scene());
+            if (!box) throw ScriptError(lineNumber, text, "no level list shows");
+            // A finger drag from the list's centre, DY pixels down (negative: up), in steps.
+            const int h = session_.platform().ScreenHeight();
+            engine::Vector2 at = box->centre();
+            input.TouchDown(0, ScriptToGame(at, h));
+            session_.Frames(1);
+            constexpr int kSteps = 8;
+            for (int i = 0; i < kSteps; ++i) {
+                at.y += a.point.y / kSteps;
+                input.TouchMove(0, ScriptToGame(at, h));
+                session_.Frames(1);
+            }
+            input.TouchUp(0, ScriptToGame(at, h));
+            session_.Frames(1);
+            break;
+        }
         case ActionKind::Back:
             session_.app().Back();
             break;

@@ -33,6 +33,9 @@ enum class ActionKind {
     Hint,
     Dump,
     Screenshot,
+    Click,
+    ClickLevel,
+    Scroll,
     Back,
     Quit,
 };

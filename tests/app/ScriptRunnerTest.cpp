@@ -45,6 +45,9 @@ TEST(ScriptParseTest, ReadsEveryActionAndSkipsBlankAndCommentLines) {
         {"dump  ", Action{ActionKind::Dump, 0, {}, {}}},
         {"quit", Action{ActionKind::Quit, 0, {}, {}}},
         {"back", Action{ActionKind::Back, 0, {}, {}}},
+        {"click Sound Switch ", Action{ActionKind::Click, 0, {}, "Sound Switch"}},
+        {"click-level 12", Action{ActionKind::ClickLevel, 12, {}, {}}},
+        {"scroll -250.5", Action{ActionKind::Scroll, 0, {0, -250.5f}, {}}},
         {"screenshot shots/level 0.png ",
          Action{ActionKind::Screenshot, 0, {}, "shots/level 0.png"}},
         {"", std::nullopt},
@@ -76,6 +79,9 @@ TEST(ScriptParseTest, RejectsBadLinesNamingTheLineAndWhy) {
         {"mouse-down nan 3", "\"nan\" is not a number"},
         {"dump now", "takes no arguments, got 1"},
         {"screenshot", "takes a file name"},
+        {"click", "takes a control's name"},
+        {"scroll", "takes one number, got 0"},
+        {"scroll up", "\"up\" is not a number"},
         {"frames 3 # trailing comment", "got 4"},
     };
     for (const Case& c : cases) {
