@@ -7,6 +7,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -206,7 +207,16 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
     splash_ = std::make_unique<engine::Template>(
         "LoadingWindow", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
             GameObject& root = Node(s, "LoadingWindow", parent);
-            // The logo is drawn in the world, above the scene's background and below the canvas.
+            // The splash draws in the world, below the canvas: the game's background (the scene's
+            // own waits for the first level), scaled to cover a phone's, a tablet's or a wide
+            // window's view, and the logo on it.
+            GameObject& backdrop = s.CreateGameObject("Backdrop", &root.transform());
+            backdrop.transform().SetLocalPosition({kGamePosition.x, 0.3f, 5});
+            backdrop.transform().SetLocalScale({1.25f, 1.25f, 1});
+            backdrop.AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& r) {
+                r.sprite = UiSprite("background", 1080, 1920);
+                r.sortingOrder = -100;
+            });
             GameObject& logo = s.CreateGameObject("Logo", &root.transform());
             logo.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y - 2.5f, -4});
             logo.transform().SetLocalScale({1.7f, 1.7f, 1});
