@@ -37,13 +37,15 @@ public:
     // The switch, fixed at first use: true (silent) in release builds.
     static bool closeDebug();
 
-private:
+    // A value's text form, as a composite format fills it in.
     template <class T>
     static std::string ToText(const T& v) {
         std::ostringstream ss;
         ss << v;
         return ss.str();
     }
+
+private:
     template <class... Args>
     static void WriteFormat(engine::LogSeverity s, std::string_view format, const Args&... args) {
         if (closeDebug()) return;

@@ -1,7 +1,6 @@
 // The game's toast facade: a plain and a formatted short message over any screen.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/ToastBridge.h"
+#include "game/support/DebugHelper.h"
 
 class ToastManager : public engine::Component {
 public:
@@ -22,7 +22,7 @@ public:
     void ShowToastFormat(std::string_view toastStr, const std::vector<std::string>& args);
     template <class... Args>
     void ShowToastFormat(std::string_view toastStr, const Args&... args) {
-        ShowToastFormat(toastStr, std::vector<std::string>{ToText(args)...});
+        ShowToastFormat(toastStr, std::vector<std::string>{DebugHelper::ToText(args)...});
     }
 
     engine::ToastBridge::Activity activity = 0;
@@ -30,11 +30,5 @@ public:
     static inline std::string toastBuilder;
 
 private:
-    template <class T>
-    static std::string ToText(const T& v) {
-        std::ostringstream ss;
-        ss << v;
-        return ss.str();
-    }
     static inline engine::InstanceSlot<ToastManager> instance;
 };
