@@ -278,32 +278,6 @@ SkeletonData Parse(const json& doc, const std::string& path) {
 
 }  // namespace
 
-float EaseCurve(Curve curve, float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    switch (curve) {
-        case Curve::Linear:
-            return u;
-        case Curve::Stepped:
-            return 0;
-        case Curve::EaseIn:
-            return u * u * u;
-        case Curve::EaseOut: {
-            const float v = 1 - u;
-            return 1 - v * v * v;
-        }
-        case Curve::EaseInOut:
-            return u < 0.5f ? 4 * u * u * u : 1 - 4 * (1 - u) * (1 - u) * (1 - u);
-        case Curve::BackOut: {
-            // Overshoots by about 10 % and settles: a piece snapping into place.
-            constexpr float c1 = 1.70158f;
-            constexpr float c3 = c1 + 1;
-            const float v = u - 1;
-            return 1 + c3 * v * v * v + c1 * v * v;
-        }
-    }
-    return u;
-}
-
 std::array<float, 4> Timeline::Sample(float time) const {
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
@@ -312,7 +286,7 @@ std::array<float, 4> Timeline::Sample(float time) const {
                                  [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& a = *(next - 1);
     const Keyframe& b = *next;
-    const float u = EaseCurve(a.curve, (time - a.time) / (b.time - a.time));
+    const float u = EaseValue(a.curve, (time - a.time) / (b.time - a.time));
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = a.value[i] + (b.value[i] - a.value[i]) * u;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Easing.h"
 #include "engine/core/Math.h"
 #include "engine/render/Color.h"
 #include "engine/render/Sprite.h"
@@ -40,11 +41,8 @@ struct AttachmentData {
     int order = 0;                 // added to the skeleton's sorting order
 };
 
-// How a key eases toward the next one.
-enum class Curve { Linear, Stepped, EaseIn, EaseOut, EaseInOut, BackOut };
-
-// Eases u in [0, 1] by the curve; Stepped holds 0 until the next key.
-float EaseCurve(Curve curve, float u);
+// How a key eases toward the next one (Stepped holds until the next key).
+using Curve = Ease;
 
 struct Keyframe {
     float time = 0;

@@ -28,31 +28,7 @@ constexpr std::int64_t kReleaseGraceMicros = 40'000;
 // How strongly a drag beyond an end is held back (the stretch never reaches a viewport).
 constexpr float kRubber = 0.55f;
 
-float Pow(float base, int n) {
-    float r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= base;
-    return r;
-}
-
 }  // namespace
-
-float EaseValue(Ease ease, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::InOutCubic:
-            return t < 0.5f ? 4 * Pow(t, 3) : 1 - Pow(-2 * t + 2, 3) / 2;
-        case Ease::InOutQuint:
-            return t < 0.5f ? 16 * Pow(t, 5) : 1 - Pow(-2 * t + 2, 5) / 2;
-        case Ease::OutCubic:
-            return 1 - Pow(1 - t, 3);
-        case Ease::OutQuint:
-            return 1 - Pow(1 - t, 5);
-    }
-    return t;
-}
 
 void ScrollCell::UpdatePosition(float /*normalizedPosition*/, float localPosition) {
     if (auto* rt = gameObject().GetComponent<RectTransform>())

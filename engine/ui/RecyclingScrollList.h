@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Easing.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Template.h"
 #include "engine/ui/PointerTarget.h"
@@ -14,10 +15,6 @@ namespace engine {
 class Canvas;
 class RecyclingScrollList;
 class RectTransform;
-
-// Easing curves of an animated scroll: t in 0..1 to progress in 0..1.
-enum class Ease { Linear, InOutCubic, InOutQuint, OutCubic, OutQuint };
-float EaseValue(Ease ease, float t);
 
 // What a list shares with its cells; a list's user derives its own (a selection, callbacks).
 struct ScrollListContext {
