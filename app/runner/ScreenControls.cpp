@@ -1,6 +1,7 @@
 // ScreenControls: canvas rectangles turned into script pixels.
 #include "app/runner/ScreenControls.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -20,9 +21,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Lays the canvas out for the screen and returns the fit, or none without a canvas.
-std::optional<engine::CanvasFit> LaidOut(engine::Scene& scene, engine::Canvas*& canvas) {
-    canvas = scene.FindObjectOfType<engine::Canvas>();
+// Lays the canvas out for the screen (once per question) and returns the fit, or none without a
+// canvas.
+std::optional<engine::CanvasFit> LaidOut(engine::Scene& scene) {
+    engine::Canvas* canvas = scene.FindObjectOfType<engine::Canvas>();
     if (canvas == nullptr) return std::nullopt;
     const engine::Platform& p = scene.platform();
     const engine::CanvasFit fit = canvas->FitFor(p.ScreenWidth(), p.ScreenHeight());
@@ -30,9 +32,8 @@ std::optional<engine::CanvasFit> LaidOut(engine::Scene& scene, engine::Canvas*& 
     return fit;
 }
 
-std::optional<ScreenBox> BoxOf(engine::Scene& scene, const engine::GameObject& o) {
-    engine::Canvas* canvas = nullptr;
-    const std::optional<engine::CanvasFit> fit = LaidOut(scene, canvas);
+std::optional<ScreenBox> BoxOf(engine::Scene& scene, const std::optional<engine::CanvasFit>& fit,
+                               const engine::GameObject& o) {
     const auto* rect = o.GetComponent<engine::RectTransform>();
     if (!fit || rect == nullptr || !o.activeInHierarchy()) return std::nullopt;
     const engine::UiRect r = engine::Canvas::ScreenRectOf(*rect, *fit);
@@ -76,8 +77,9 @@ ScrollView* ShownList(engine::Scene& scene) {
 }  // namespace
 
 std::optional<ScreenBox> ControlBox(engine::Scene& scene, const std::string& name) {
+    const std::optional<engine::CanvasFit> fit = LaidOut(scene);
     for (const engine::GameObject* o : Controls(scene)) {
-        if (o->name() == name) return BoxOf(scene, *o);
+        if (o->name() == name) return BoxOf(scene, fit, *o);
     }
     return std::nullopt;
 }
@@ -85,11 +87,12 @@ std::optional<ScreenBox> ControlBox(engine::Scene& scene, const std::string& nam
 std::optional<ScreenBox> LevelEntryBox(engine::Scene& scene, int number) {
     ScrollView* list = ShownList(scene);
     if (list == nullptr) return std::nullopt;
+    const std::optional<engine::CanvasFit> fit = LaidOut(scene);
     for (engine::ScrollCell* cell : list->ActiveCells()) {
         if (!cell->gameObject().activeInHierarchy()) continue;
         for (const auto& h : static_cast<LevelItem*>(cell)->levelObjects) {
             if (const LevelObject* e = h.get(); e != nullptr && e->levelIndex == number - 1)
-                return BoxOf(scene, e->gameObject());
+                return BoxOf(scene, fit, e->gameObject());
         }
     }
     return std::nullopt;
@@ -97,7 +100,7 @@ std::optional<ScreenBox> LevelEntryBox(engine::Scene& scene, int number) {
 
 std::optional<ScreenBox> LevelListBox(engine::Scene& scene) {
     ScrollView* list = ShownList(scene);
-    return list != nullptr ? BoxOf(scene, list->gameObject()) : std::nullopt;
+    return list != nullptr ? BoxOf(scene, LaidOut(scene), list->gameObject()) : std::nullopt;
 }
 
 json ScreensState(engine::Scene& scene) {
@@ -111,9 +114,10 @@ json ScreensState(engine::Scene& scene) {
         out["top"] = top != nullptr ? json(top->ViewType().Name) : json(nullptr);
         out["depth"] = stack->Depth();
     }
+    const std::optional<engine::CanvasFit> fit = LaidOut(scene);
     json controls = json::array();
     for (const engine::GameObject* o : Controls(scene)) {
-        if (const std::optional<ScreenBox> b = BoxOf(scene, *o))
+        if (const std::optional<ScreenBox> b = BoxOf(scene, fit, *o))
             controls.push_back({{"name", o->name()}, {"box", BoxJson(*b)}});
     }
     out["controls"] = controls;
@@ -131,7 +135,7 @@ json ScreensState(engine::Scene& scene) {
             for (const auto& h : static_cast<LevelItem*>(cell)->levelObjects) {
                 const LevelObject* e = h.get();
                 if (e == nullptr) continue;
-                const std::optional<ScreenBox> b = BoxOf(scene, e->gameObject());
+                const std::optional<ScreenBox> b = BoxOf(scene, fit, e->gameObject());
                 if (!b) continue;
                 entries.push_back({{"number", e->levelIndex + 1},
                                    {"state", StateName(e->state())},
