@@ -14,6 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/AudioController.h"
 #include "game/audio/AudioManager.h"
 #include "game/effects/BlockFadeAnimation.h"
@@ -472,6 +473,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         b.finishEff = finish.handle();
     });
     managers.AddComponent<ToastManager>();
+    managers.AddComponent<AdsManager>();
     managers.AddComponent<AudioController>();
     // Last: its creation runs the start-up sequence over the managers above.
     managers.AddComponent<GameManager>([](GameManager& g) { g.Game_Target_Frame_Rate = 60; });

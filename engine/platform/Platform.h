@@ -1,11 +1,13 @@
 // What the engine and game expect of the device: screen, preferences, streaming assets.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AdSdk.h"
 #include "engine/platform/InputState.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/ToastBridge.h"
@@ -59,6 +61,11 @@ public:
     virtual ToastBridge& Toasts() { return recordedToasts_; }
     RecordingToastBridge& recordedToasts() { return recordedToasts_; }
 
+    // The advertising SDK. Without one installed, requests are recorded and left unanswered.
+    AdSdk& Ads() { return ads_ ? *ads_ : recordedAds_; }
+    void SetAds(std::unique_ptr<AdSdk> sdk) { ads_ = std::move(sdk); }
+    RecordingAdSdk& recordedAds() { return recordedAds_; }
+
 protected:
     // Hands a checked address to the system browser; none here.
     virtual void OpenInBrowser(const std::string&) {}
@@ -67,6 +74,8 @@ private:
     std::vector<std::string> openedUrls_;
     InputState input_;
     RecordingToastBridge recordedToasts_;
+    RecordingAdSdk recordedAds_;
+    std::unique_ptr<AdSdk> ads_;
 };
 
 }  // namespace engine

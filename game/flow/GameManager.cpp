@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/ads/AdsManager.h"
 #include "game/audio/AudioController.h"
 #include "game/audio/AudioManager.h"
 #include "game/input/InputManager.h"
@@ -55,7 +56,7 @@ void GameManager::The_Game_Initialized() {
     InputManager::Instance()->Initialized();
     BoardManager::Instance()->Initialized();
     ToastManager::Instance()->Initialized();
-    // The ad controller takes its place here.
+    if (AdsManager* ads = AdsManager::Instance()) ads->Initialized();
     AudioController* audio = gameObject().GetComponent<AudioController>();
     if (audio == nullptr) audio = &gameObject().AddComponent<AudioController>();
     audio_Controller_Object = scene().HandleOf(*audio);

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
+#include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/GameConstManager.h"
 #include "game/support/DebugHelper.h"
@@ -51,7 +52,7 @@ void LevelView::UpdateData(int index) {
 }
 
 void LevelView::OnCancelHomeBtnClick() {
-    // The interstitial request joins here with the ad controller.
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
     if (SettingView* panel = settingView.get()) panel->gameObject().SetActive(true);
 }
 

@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/AudioController.h"
 #include "game/audio/AudioManager.h"
 #include "game/flow/GameManager.h"
+#include "game/puzzle/GameConstManager.h"
 #include "game/save/GameDataManager.h"
 #include "game/screens/BaseContext.h"
 #include "game/screens/ContextManager.h"
@@ -51,7 +53,9 @@ void SettingView::HomeBtnClick() {
     PushScreen(std::make_unique<LevelViewContext>());
     Hide();
     PlayClick();
-    // The interstitial request joins here with the ad controller.
+    if (GameConstManager* constants = GameConstManager::Instance();
+        constants != nullptr && constants->CheckProbability(true))
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
 }
 
 void SettingView::ResetBtnClick() {
@@ -59,7 +63,9 @@ void SettingView::ResetBtnClick() {
     if (GameManager* game = GameManager::Instance()) game->Now_Game_Restart();
     PlayClick();
     PushScreen(std::make_unique<GameViewContext>());
-    // The interstitial request joins here with the ad controller.
+    if (GameConstManager* constants = GameConstManager::Instance();
+        constants != nullptr && constants->CheckProbability(true))
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
 }
 
 void SettingView::SoundBtnClick() {
