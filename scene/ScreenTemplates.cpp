@@ -14,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichLabel.h"
+#include "engine/ui/RichText.h"
 #include "game/puzzle/GameConstManager.h"
 #include "game/screens/UIType.h"
 #include "game/screens/levelselect/LevelItem.h"
@@ -24,6 +25,7 @@
 #include "game/screens/settings/SettingView.h"
 #include "scene/AssetFiles.h"
 #include "scene/GameScene.h"
+#include "scene/GameViewTemplate.h"
 #include "scene/SwitchLook.h"
 
 namespace scene {
@@ -132,7 +134,35 @@ engine::Button& SwitchRow(engine::Scene& s, GameObject& card, float y, const std
     return sw.AddComponent<engine::Button>();
 }
 
-// The settings panel, hidden until a screen shows it.
+// One level entry: light, won tile (the button), current tile, locked tile, number.
+GameObject& LevelEntry(engine::Scene& s, GameObject& parent, float x) {
+    GameObject& root =
+        Placed(s, "levelObject", parent, {0.5f, 0.5f}, {kEntrySize, kEntrySize}, {x, 0});
+    LevelObject& entry = root.AddComponent<LevelObject>();
+    GameObject& light = Placed(s, "Light", root, {0.5f, 0.5f}, {300, 300});
+    AddImage(light, UiSprite("level/light", 280, 280), Color(1, 1, 1, 0.9f));
+    GameObject& button = Node(s, "LevelButton", &root.transform());
+    AddImage(button, UiSprite("level/won", 200, 200));
+    GameObject& current = Node(s, "BgUpLight", &root.transform());
+    AddImage(current, UiSprite("level/current", 200, 200));
+    GameObject& locked = Node(s, "LockBg", &root.transform());
+    AddImage(locked, UiSprite("level/locked", 200, 200));
+    AddImage(Placed(s, "Lock", locked, {0.5f, 0.5f}, {90, 90}), UiSprite("level/lock", 96, 96));
+    GameObject& number = Placed(s, "LevelNameText", root, {0.5f, 0.5f}, {200, 120}, {0, 6});
+    auto& label = number.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
+        l.fontSize = 84;
+        l.color = kInk;
+    });
+    entry.lightObject = light.handle();
+    entry.LevelButton = s.HandleOf(button.AddComponent<engine::Button>());
+    entry.BgUpLight = current.handle();
+    entry.LockBg = locked.handle();
+    entry.LevelNameText = s.HandleOf(label);
+    return root;
+}
+
+}  // namespace
+
 SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
     GameObject& panel = Node(s, "SettingView", &screen.transform());
     panel.SetActive(false);
@@ -166,35 +196,6 @@ SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
         });
     return view;
 }
-
-// One level entry: light, won tile (the button), current tile, locked tile, number.
-GameObject& LevelEntry(engine::Scene& s, GameObject& parent, float x) {
-    GameObject& root =
-        Placed(s, "levelObject", parent, {0.5f, 0.5f}, {kEntrySize, kEntrySize}, {x, 0});
-    LevelObject& entry = root.AddComponent<LevelObject>();
-    GameObject& light = Placed(s, "Light", root, {0.5f, 0.5f}, {300, 300});
-    AddImage(light, UiSprite("level/light", 280, 280), Color(1, 1, 1, 0.9f));
-    GameObject& button = Node(s, "LevelButton", &root.transform());
-    AddImage(button, UiSprite("level/won", 200, 200));
-    GameObject& current = Node(s, "BgUpLight", &root.transform());
-    AddImage(current, UiSprite("level/current", 200, 200));
-    GameObject& locked = Node(s, "LockBg", &root.transform());
-    AddImage(locked, UiSprite("level/locked", 200, 200));
-    AddImage(Placed(s, "Lock", locked, {0.5f, 0.5f}, {90, 90}), UiSprite("level/lock", 96, 96));
-    GameObject& number = Placed(s, "LevelNameText", root, {0.5f, 0.5f}, {200, 120}, {0, 6});
-    auto& label = number.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
-        l.fontSize = 84;
-        l.color = kInk;
-    });
-    entry.lightObject = light.handle();
-    entry.LevelButton = s.HandleOf(button.AddComponent<engine::Button>());
-    entry.BgUpLight = current.handle();
-    entry.LockBg = locked.handle();
-    entry.LevelNameText = s.HandleOf(label);
-    return root;
-}
-
-}  // namespace
 
 ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(assetsDir) {
     const std::string path = assetsDir + "/skeletons/splash.json";
@@ -303,16 +304,25 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             view.settingView = s.HandleOf(SettingsPanel(s, root));
             return root;
         });
+
+    gameView_ = std::make_unique<engine::Template>(GameViewTemplate());
 }
 
 ScreenTemplates::~ScreenTemplates() = default;
 
 void ScreenTemplates::Build(engine::Scene& scene) const {
     GameObject& canvas = scene.CreateGameObject("Canvas");
-    canvas.AddComponent<engine::Canvas>();
+    auto& ui = canvas.AddComponent<engine::Canvas>();
+    // The level number's digits, drawn by rich labels through "<sprite=N>".
+    auto digits = std::make_shared<engine::SpriteSet>();
+    digits->name = kDigitSet;
+    for (int d = 0; d <= 9; ++d)
+        digits->sprites.push_back(UiSprite("digit/" + std::to_string(d), 80, 112));
+    ui.AddSpriteSet(std::move(digits));
     auto& resources = scene.CreateGameObject("Resources").AddComponent<engine::Resources>();
     resources.Register(UIType::LoadingWindow.Path, *splash_);
     resources.Register(UIType::LevelView.Path, *levelSelect_);
+    resources.Register(UIType::GameView.Path, *gameView_);
 }
 
 }  // namespace scene

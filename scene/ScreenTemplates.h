@@ -1,5 +1,5 @@
-// The screens' templates (splash, level select with its settings panel), registered under their
-// resource paths, and the canvas they live on.
+// The screens' templates (splash, level select and game screen, each with the settings panel),
+// registered under their resource paths, and the canvas they live on.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 
+class SettingView;
+
 namespace scene {
+
+// Builds the settings panel as a child of a screen, hidden until the screen shows it.
+SettingView& SettingsPanel(engine::Scene& s, engine::GameObject& screen);
 
 class ScreenTemplates {
 public:
@@ -24,6 +29,7 @@ public:
 
     const engine::Template& splash() const { return *splash_; }
     const engine::Template& levelSelect() const { return *levelSelect_; }
+    const engine::Template& gameView() const { return *gameView_; }
 
 private:
     std::string assetsDir_;
@@ -31,6 +37,7 @@ private:
     std::unique_ptr<engine::Template> splash_;
     std::unique_ptr<engine::Template> levelSelect_;
     std::unique_ptr<engine::Template> levelRow_;
+    std::unique_ptr<engine::Template> gameView_;
 };
 
 }  // namespace scene

@@ -23,10 +23,14 @@ bool BoardManager::IsSequenceRunning() const {
     return s.IsRunning(openingCor_) || s.IsRunning(completionCor_) || s.IsRunning(hintCor_);
 }
 
+bool BoardManager::CanGiveHint() const {
+    const GameManager* game = GameManager::Instance();
+    return LevelInPlay() != nullptr && !IsSequenceRunning() &&
+           (game == nullptr || !game->Is_Game_Over);
+}
+
 bool BoardManager::GetHint() {
-    GameManager* game = GameManager::Instance();
-    if (LevelInPlay() == nullptr || IsSequenceRunning() ||
-        (game != nullptr && game->Is_Game_Over)) {
+    if (!CanGiveHint()) {
         DebugHelper::LogWarning("hint refused: the board is busy or the level is over");
         return false;
     }

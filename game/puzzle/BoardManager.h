@@ -92,6 +92,8 @@ public:
     // the opening sequence, the completion check or another hint runs, or once the level is
     // over.
     bool GetHint();
+    // True when GetHint would start the hint now.
+    bool CanGiveHint() const;
     // True while one of the board's timed sequences runs.
     bool IsSequenceRunning() const;
     // The level in play; nullptr once it is torn down, even before its object is freed.

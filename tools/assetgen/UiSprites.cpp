@@ -1,5 +1,5 @@
-// The screens' sprites: cards, buttons, icons, switches, level entries, the title banner and
-// the digits of the level number.
+// The screens' sprites: cards, buttons, icons, hint marks, switches, level entries, the title
+// banner, the win ribbon and glow, and the digits of the level number.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -405,6 +405,88 @@ Image RenderTitle() {
     return img;
 }
 
+// ---- hint marks and the win ribbon -------------------------------------------------------
+
+// A small raised badge for a corner of the hint button.
+void Badge(Image& img, const Sdf& shape, Color face) {
+    Raised(img, Grow(shape, 3.5f), kWhite, Hex("#d6dbe3"), 4.0f, 0.28f, 4, 60);
+    img.Fill(shape, Linear({0, 8}, Lighten(face, 0.18f), {0, 56}, face));
+    img.Fill(Intersect(UpperRim(shape, 2.0f), shape), WithAlpha(kWhite, 0.45f));
+}
+
+Image RenderMarkVideo() {
+    Image img(72, 64);
+    Badge(img, RoundBox({36, 30}, {28, 22}, 12), Hex("#e7685a"));
+    // A film camera: body and lens hood, white on the coral face.
+    const Sdf body = RoundBox({31, 30}, {13, 10}, 3.5f);
+    const Sdf hood = Grow(Polygon({{45, 30}, {55, 22}, {55, 38}}), 1.5f);
+    img.Fill(Union(body, hood), kWhite, 1.2f);
+    img.Fill(Polygon({{27, 24}, {37, 30}, {27, 36}}), Hex("#e7685a"), 1.2f);
+    return img;
+}
+
+Image RenderMarkFree() {
+    const Palette& pal = Colors();
+    // A pill wide enough for a short word over it.
+    Image img(120, 64);
+    Badge(img, RoundBox({60, 30}, {50, 22}, 22), Darken(pal.fresh, 0.05f));
+    return img;
+}
+
+Image RenderRibbon() {
+    const Palette& pal = Colors();
+    Image img(900, 240);
+    const Color ribbon = Hex("#e7685a");
+    const Color fold = Darken(ribbon, 0.45f);
+    const Color tail = Darken(ribbon, 0.22f);
+    for (int side = 0; side < 2; ++side) {
+        auto x = [side](float v) { return side == 0 ? v : 900.0f - v; };
+        const Sdf tailShape =
+            Polygon({{x(20), 96}, {x(180), 96}, {x(180), 200}, {x(20), 200}, {x(66), 148}});
+        img.Fill(Move(tailShape, {0, 6}), WithAlpha(kBlack, 0.18f), 12.0f);
+        img.Fill(tailShape, Linear({0, 96}, Lighten(tail, 0.08f), {0, 200}, tail));
+        img.Fill(Polygon({{x(140), 200}, {x(180), 200}, {x(180), 218}}), fold);
+    }
+    // The band, gently arched so it reads as cloth.
+    const Sdf flat = RoundBox({450, 124}, {312, 70}, 24);
+    const Sdf band = [flat](Vec2 p) {
+        const float u = (p.x - 450.0f) / 312.0f;
+        return flat({p.x, p.y + 14.0f * (1 - u * u)});
+    };
+    img.Fill(Move(band, {0, 10}), WithAlpha(kBlack, 0.22f), 22.0f);
+    img.Fill(band, Darken(ribbon, 0.3f));
+    const Sdf face = TopFace(band, 12);
+    img.Fill(face, Linear({0, 40}, Lighten(ribbon, 0.3f), {0, 190}, ribbon));
+    img.Fill(Intersect(UpperRim(band, 3), face), WithAlpha(kWhite, 0.5f));
+    // Brass studs at the band's ends, as on the board's plugs.
+    for (float cx : {178.0f, 722.0f}) {
+        const Vec2 c{cx, 118};
+        img.Fill(Move(Circle(c, 13), {0, 3}), pal.plugShade);
+        img.Fill(Circle(c, 13), Linear({0, 105}, pal.plugLight, {0, 131}, pal.plug));
+    }
+    return img;
+}
+
+Image RenderWinGlow() {
+    const Palette& pal = Colors();
+    Image img(600, 600);
+    const Vec2 c{300, 300};
+    const Paint glow = [c, warm = pal.glow](Vec2 p) {
+        const float t = std::clamp(Length(p - c) / 298.0f, 0.0f, 1.0f);
+        const float s = 1.0f - t * t * (3 - 2 * t);
+        return WithAlpha(Mix(kWhite, warm, t), 0.85f * s * s);
+    };
+    img.Fill(Circle(c, 299), glow, 1.0f);
+    // Soft rays between the glow and the edge.
+    const Sdf rays = Star(c, 290, 120, 12);
+    const Paint rayPaint = [c](Vec2 p) {
+        const float t = std::clamp(Length(p - c) / 290.0f, 0.0f, 1.0f);
+        return WithAlpha(kWhite, 0.45f * (1 - t));
+    };
+    img.Fill(rays, rayPaint, 6.0f);
+    return img;
+}
+
 // ---- digits ------------------------------------------------------------------------------
 
 // Centrelines inside the box x 18..62, y 15..93 of an 80 x 112 sprite.
@@ -484,6 +566,10 @@ std::vector<std::pair<std::string, std::function<Image()>>> UiSprites() {
         {"ui/switch_on", [] { return RenderSwitch(true); }},
         {"ui/switch_off", [] { return RenderSwitch(false); }},
         {"ui/title", RenderTitle},
+        {"ui/mark_video", RenderMarkVideo},
+        {"ui/mark_free", RenderMarkFree},
+        {"ui/ribbon", RenderRibbon},
+        {"ui/win_glow", RenderWinGlow},
         {"level/won", RenderLevelWon},
         {"level/current", RenderLevelCurrent},
         {"level/locked", RenderLevelLocked},
