@@ -122,9 +122,9 @@ engine::Template GameViewTemplate() {
             auto& settings =
                 RoundButton(s, "settingBtn", root, {1, 1}, {-100, -96}, "ui/icon_settings", 136);
             Bind(settings, h, &GameView::OnSettingButongClick);
-            AddLabel(Placed(s, "LevelWord", root, {0, 1}, {160, 44}, {100, -200}), "Level", 34,
+            AddLabel(Placed(s, "LevelWord", root, {0, 1}, {160, 44}, {100, -192}), "Level", 34,
                      kInk);
-            GameObject& level = Placed(s, "levelText", root, {0, 1}, {160, 84}, {100, -262});
+            GameObject& level = Placed(s, "levelText", root, {0, 1}, {160, 84}, {100, -268});
             auto& number = level.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
                 l.fontSize = 84;
                 l.color = Color::white();
@@ -162,7 +162,7 @@ engine::Template GameViewTemplate() {
             Bind(privacy.AddComponent<engine::Button>(), h, &GameView::OnPrivacyPolicyBtnClick);
 
             // Kept free for the mascot: left of the tray on a tablet, below it on a phone.
-            Placed(s, "MascotSpot", root, {0, 0}, {220, 220}, {130, 370});
+            Placed(s, "MascotSpot", root, {0, 0}, {220, 220}, {130, 350});
 
             view.resetBtn = s.HandleOf(undo);
             view.cancelBtn = s.HandleOf(home);

@@ -307,8 +307,9 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
             GameManager& game = *GameManager::Instance();
             game.now_Level_Index = a.count;
             game.To_Retry_Level();
-            if (stack != nullptr && top() != &UIType::GameView)
-                stack->Push(std::make_unique<GameViewContext>());
+            // Pushed again when it already shows, as the settings panel's Restart does: the
+            // screen sets its controls up for the new level on entering.
+            if (stack != nullptr) stack->Push(std::make_unique<GameViewContext>());
             break;
         }
         case ActionKind::Hint:

@@ -1,10 +1,12 @@
 // The screens end to end through the runner and real touches, on the shipped assets with a data
-// folder: the splash, the level select from the saved progress, settings, and the back action.
+// folder: the splash, the level select from the saved progress, settings, the game screen's
+// buttons by name, and the back action.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -17,8 +19,10 @@
 #include "game/flow/GameManager.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/save/GameDataManager.h"
+#include "game/screens/game/GameView.h"
 #include "game/screens/levelselect/LevelView.h"
 #include "game/screens/levelselect/ScrollView.h"
+#include "game/support/Tool.h"
 
 namespace {
 
@@ -175,6 +179,35 @@ TEST_F(ScreensTest, AFlingScrollsOnAndSlowsAndTheEndsAreSoft) {
     Play("scroll -3000\nwait 3000\n");
     EXPECT_EQ(list.ScrollPosition(), list.MaxScrollPosition());
     EXPECT_LT(list.createdCells(), 13) << "only the rows in view and a margin exist";
+}
+
+TEST_F(ScreensTest, TheGameScreensButtonsAnswerToTheirNamesInTheRunner) {
+    SaveProgress();
+    Run();
+    const auto names = [](const json& d) {
+        std::set<std::string> out;
+        for (const json& c : d["screens"]["controls"])
+            out.insert(c["name"].get<std::string>());
+        return out;
+    };
+    json d = Play("wait 2500\nclick-level 3\nwait 1500\n");
+    EXPECT_EQ(d["screens"]["top"], "GameView");
+    EXPECT_EQ(names(d),
+              (std::set<std::string>{"cancelBtn", "settingBtn", "resetBtn", "HintBtn", "Privacy"}));
+    EXPECT_TRUE(Play("click settingBtn\n")["screens"]["settings"]["shown"]);
+    EXPECT_FALSE(Play("click Close\n")["screens"]["settings"]["shown"]);
+    // Level 3 (index 2) gives the hint without a video; it solves the level.
+    d = Play("click HintBtn\nwait 6000\n");
+    EXPECT_NE(std::find(d["events"].begin(), d["events"].end(), "GAMEWIN"), d["events"].end());
+    EXPECT_EQ(names(d), (std::set<std::string>{"cancelBtn", "nextBtn", "HintBtn", "Privacy"}));
+    d = Play("click nextBtn\nwait 1500\n");
+    EXPECT_EQ(d["now_Level_Index"], 3);
+    EXPECT_TRUE(names(d).contains("resetBtn"));
+    // A new level from the script while the screen shows sets the controls up for it too.
+    Play("start-level 7\nwait 1500\n");
+    EXPECT_EQ(session->scene().FindObjectOfType<GameView>()->levelText->text, Tool::GetText(8));
+    EXPECT_EQ(Play("click resetBtn\n")["inputBlocks"], json::array());
+    EXPECT_EQ(Play("click cancelBtn\n")["screens"]["top"], "LevelView");
 }
 
 }  // namespace

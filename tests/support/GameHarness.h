@@ -19,11 +19,11 @@ inline constexpr std::int64_t kFrameMicros = 10'000;  // 10 ms frames keep timin
 
 class GameHarness {
 public:
+    // By default the board alone: tests drive levels themselves, with no splash leading the way.
+    // With the screens the whole game starts as a player sees it, splash first.
     explicit GameHarness(std::string assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR, int width = 1080,
-                         int height = 1920)
-        : platform(assetsDir),
-          // The board alone: tests drive levels themselves, with no splash leading the way.
-          data(std::make_unique<scene::GameScene>(assetsDir, scene::Screens::None)) {
+                         int height = 1920, scene::Screens screens = scene::Screens::None)
+        : platform(assetsDir), data(std::make_unique<scene::GameScene>(assetsDir, screens)) {
         platform.SetScreenSize(width, height);
     }
 
