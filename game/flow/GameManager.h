@@ -36,7 +36,8 @@ public:
     // A fresh, empty level record outside the scene; nothing reads it.
     std::unique_ptr<Level> now_Level_object;
     std::vector<engine::Vector3> level_Game_star_Pos;
-    SkeletonAnimatorController* skeleton_Animator_Controller_Object = nullptr;
+    // The mascot's controller, set by the scene data that makes the mascot.
+    engine::Handle<SkeletonAnimatorController> skeleton_Animator_Controller_Object;
     engine::RoutineHandle game_Fade_Cor, game_Revive_Cor;
 
     GameManager();

@@ -210,7 +210,7 @@ TEST(AssetGeneration, SpritesAreCompleteAndIdenticalRunToRun) {
 TEST(AssetGeneration, ShippedSkeletonsAreTheToolsOutputAndDrawItsSprites) {
     const fs::path assets(PLUGBOARD_ASSETS_DIR);
     const auto files = SkeletonFiles();
-    ASSERT_EQ(files.size(), 6u);
+    ASSERT_EQ(files.size(), 7u);
     for (const auto& [name, text] : files) {
         const fs::path path = assets / "skeletons" / (name + ".json");
         EXPECT_EQ(ReadAll(path), text) << path << " differs from what the tool writes";

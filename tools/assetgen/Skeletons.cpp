@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "tools/assetgen/Mascot.h"
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/Png.h"
 #include "tools/assetgen/Sprites.h"
@@ -224,6 +225,7 @@ std::vector<std::pair<std::string, std::string>> SkeletonFiles() {
     out.push_back({"splash", Splash().dump(1) + "\n"});
     for (int i = 0; i < kCharacterCount; ++i)
         out.push_back({"character_" + std::to_string(i), Character(i).dump(1) + "\n"});
+    out.push_back({"mascot", MascotSkeletonJson()});
     return out;
 }
 
@@ -235,7 +237,9 @@ void GenerateSkeletons(const std::string& assetsDir, std::ostream& log) {
 }
 
 std::vector<std::pair<std::string, std::function<Image()>>> SkeletonSprites() {
-    return {{"splash/board", RenderSplashBoard}};
+    auto out = MascotSprites();
+    out.insert(out.begin(), {"splash/board", RenderSplashBoard});
+    return out;
 }
 
 }  // namespace assetgen

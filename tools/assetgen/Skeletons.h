@@ -1,4 +1,4 @@
-// The skeletons the game animates: the splash logo and the five board characters.
+// The skeletons the game animates: the splash logo, the five board characters and the mascot.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,8 @@
 
 namespace assetgen {
 
-// Every skeleton file as (name, JSON text): "splash" and "character_0" .. "character_4".
+// Every skeleton file as (name, JSON text): "splash", "character_0" .. "character_4" and
+// "mascot".
 std::vector<std::pair<std::string, std::string>> SkeletonFiles();
 
 // Writes ASSETS_DIR/skeletons/<name>.json for every skeleton.
