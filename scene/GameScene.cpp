@@ -33,6 +33,7 @@
 #include "scene/FinishBurst.h"
 #include "scene/ScreenTemplates.h"
 #include "scene/TeachPointer.h"
+#include "scene/ToastOverlay.h"
 
 namespace scene {
 namespace {
@@ -421,7 +422,10 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
 
     // The screens' canvas and templates stand ready before the controller's start-up shows the
     // splash.
-    if (screens_) screens_->Build(scene);
+    if (screens_) {
+        screens_->Build(scene);
+        BuildToastOverlay(scene);
+    }
 
     GameObject& managers = scene.CreateGameObject("GameManager");
     managers.AddComponent<GameConstManager>([&](GameConstManager& c) {

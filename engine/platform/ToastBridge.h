@@ -26,7 +26,8 @@ public:
     virtual void Show(Activity activity, std::string text, ToastDuration duration) = 0;
 };
 
-// Keeps what was shown, for tests and the runner's dumps, and logs each text once.
+// Keeps what was shown, for tests and the runner's dumps, and logs each text once. The newest
+// toast also stays readable (by count) for a card that shows it where there is no system toast.
 class RecordingToastBridge : public ToastBridge {
 public:
     struct Shown {
@@ -39,6 +40,8 @@ public:
     void Show(Activity, std::string text, ToastDuration duration) override {
         PlatformLog(LogSeverity::Info, "toast: " + text);
         std::lock_guard lock(mutex_);
+        latest_ = {text, duration};
+        ++count_;
         shown_.push_back({std::move(text), duration});
     }
     // Everything shown since the previous call, in order.
@@ -49,9 +52,21 @@ public:
         return taken;
     }
 
+    // How many toasts were shown in all, and the newest of them (Take leaves both alone).
+    std::uint64_t shownCount() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    Shown latest() {
+        std::lock_guard lock(mutex_);
+        return latest_;
+    }
+
 private:
     std::mutex mutex_;
     std::vector<Shown> shown_;
+    Shown latest_;
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace engine
