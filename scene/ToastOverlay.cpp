@@ -13,8 +13,9 @@ void BuildToastOverlay(engine::Scene& scene) {
     engine::GameObject& root = scene.CreateGameObject("ToastCanvas");
     root.AddComponent<engine::Canvas>();
     engine::GameObject& card = scene.CreateGameObject("Toast", &root.transform());
-    card.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-        r.Place({0.5f, 0}, {900, 150}, {0, 330});
+    // Its size follows the text (ToastCard::FitText); it stands on its bottom edge.
+    auto& frame = card.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Place({0.5f, 0}, {900, 150}, {0, 260}, {0.5f, 0});
     });
     auto& background = card.AddComponent<engine::Image>([](engine::Image& i) {
         i.sprite.name = "ui/toast";
@@ -34,6 +35,7 @@ void BuildToastOverlay(engine::Scene& scene) {
         t.card = card.handle();
         t.background = scene.HandleOf(background);
         t.label = scene.HandleOf(label);
+        t.frame = scene.HandleOf(frame);
     });
 }
 

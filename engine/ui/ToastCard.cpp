@@ -2,12 +2,16 @@
 #include "engine/ui/ToastCard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -20,7 +24,10 @@ void ToastCard::Awake() {
     // What was shown before the card existed is not replayed.
     seen_ = scene().platform().recordedToasts().shownCount();
     if (Image* i = background.get()) backgroundAlpha_ = i->color.a;
-    if (Label* l = label.get()) labelAlpha_ = l->color.a;
+    if (Label* l = label.get()) {
+        labelAlpha_ = l->color.a;
+        fontSize_ = l->fontSize;
+    }
     if (GameObject* c = card.get()) c->SetActive(false);
 }
 
@@ -31,6 +38,7 @@ void ToastCard::Update() {
     seen_ = count;
     const RecordingToastBridge::Shown shown = toasts.latest();
     if (Label* l = label.get()) l->text = shown.text;
+    FitText(shown.text);
     if (GameObject* c = card.get()) c->SetActive(true);
     SetOpacity(1);
     StopCoroutine(routine_);
@@ -53,6 +61,42 @@ Routine ToastCard::Show(Handle<ToastCard> self, double hold) {
     }
     me->SetOpacity(0);
     if (GameObject* c = me->card.get()) c->SetActive(false);
+}
+
+// Measured in canvas units at the reference scale, where one unit is one pixel of the face.
+void ToastCard::FitText(const std::string& text) {
+    Label* l = label.get();
+    RectTransform* r = frame.get();
+    Canvas* canvas = gameObject().GetComponent<Canvas>();
+    if (l == nullptr || r == nullptr || canvas == nullptr || fontSize_ <= 0) return;
+    Font* font = canvas->fonts().Get(l->font.empty() ? canvas->defaultFont : l->font);
+    if (font == nullptr) return;
+    FontFace& face = font->Face(static_cast<int>(std::lround(fontSize_)));
+    float widest = 0, width = 0;
+    int lines = 1;
+    char32_t previous = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = NextCodepoint(text, at);
+        if (c == U'\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            previous = 0;
+            ++lines;
+            continue;
+        }
+        if (previous != 0) width += face.Kerning(previous, c);
+        width += face.Glyph(c).advance;
+        previous = c;
+    }
+    widest = std::max(widest, width);
+    const float room = maxWidth - 2 * padding;
+    l->fontSize = widest > room ? fontSize_ * room / widest : fontSize_;
+    const float textWidth = std::min(widest, room);
+    const float lineHeight = face.lineHeight() * l->fontSize / fontSize_;
+    // Whole, even sizes keep a centred nine-slice's seams on pixel edges.
+    auto even = [](float v) { return 2 * std::ceil(v / 2); };
+    r->sizeDelta = {even(std::clamp(textWidth + 2 * padding, minWidth, maxWidth)),
+                    even(static_cast<float>(lines) * lineHeight + 2 * padding)};
 }
 
 void ToastCard::SetOpacity(float opacity) {

@@ -14,6 +14,7 @@ namespace engine {
 class GameObject;
 class Image;
 class Label;
+class RectTransform;
 
 // Put it on an object that stays active (the card is a child it shows and hides). It reads the
 // platform's recording bridge once a frame; a new toast replaces the one shown. The card holds
@@ -28,6 +29,10 @@ public:
     Handle<GameObject> card;
     Handle<Image> background;
     Handle<Label> label;
+    // The card hugs its text: as wide as the longest line and `padding` either side, within
+    // these widths (a longer line gets a smaller font); as tall as the lines and `padding`.
+    Handle<RectTransform> frame;
+    float padding = 60, minWidth = 320, maxWidth = 960;
 
     bool showing() const;
     // The card's opacity now: 1 until the fade, 0 once gone.
@@ -40,11 +45,12 @@ protected:
 private:
     static Routine Show(Handle<ToastCard> self, double hold);
     void SetOpacity(float opacity);
+    void FitText(const std::string& text);
 
     std::uint64_t seen_ = 0;
     RoutineHandle routine_;
     float opacity_ = 0;
-    float backgroundAlpha_ = 1, labelAlpha_ = 1;
+    float backgroundAlpha_ = 1, labelAlpha_ = 1, fontSize_ = 0;
 };
 
 }  // namespace engine
