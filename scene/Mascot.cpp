@@ -28,7 +28,7 @@ constexpr float kFeetAt = 0.06f;
 // The ring centres on the body (0.92 units above the feet) at nine tenths of the box.
 constexpr float kRingAt = kFeetAt + 0.92f / kUnitsWide;
 constexpr float kRingSize = 0.9f;
-constexpr engine::Color kRingTint{1.0f, 0.945f, 0.72f, 0.8f};  // the palette's warm glow
+constexpr engine::Color kRingTint{0.94f, 0.725f, 0.333f, 0.7f};  // the plugs' brass
 
 engine::Sprite MascotSprite(const std::string& name, int w, int h) {
     engine::Sprite s;

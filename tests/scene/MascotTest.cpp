@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/sdl/OffscreenRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/effects/SkeletonAnimatorController.h"
@@ -32,6 +37,16 @@ protected:
         game.audio.ClearPlays();
     }
     void TearDown() override { game.Stop(); }
+    // With PLUGBOARD_SHOTS_DIR set, the frame as the window would show it.
+    void Shoot(const std::string& name) {
+        const char* dir = std::getenv("PLUGBOARD_SHOTS_DIR");
+        if (dir == nullptr) return;
+        engine::DrawList list;
+        engine::BuildDrawList(*game.scene, *engine::Camera::main(), 1080, 1920, list);
+        engine::OffscreenRenderer out(1080, 1920, PLUGBOARD_ASSETS_DIR);
+        out.Draw(list);
+        out.SavePng(std::string(dir) + "/" + name + ".png");
+    }
 
     std::string animation() const { return character->currentAnimation(0); }
     int eatCues() const {
@@ -60,12 +75,17 @@ TEST_F(MascotTest, AWinMakesItEatOnceWithItsCue) {
     ASSERT_NE(game.game().skeleton_Animator_Controller_Object.get(), nullptr);
     EXPECT_EQ(game.game().skeleton_Animator_Controller_Object->skeletonAnimation.get(), character);
     EXPECT_EQ(animation(), "stand");
+    Shoot("mascot-stand");
 
     EventManager::Trigger_Event("GAMEWIN");
     EXPECT_EQ(animation(), "eat");
     EXPECT_EQ(eatCues(), 1);
     const float pass = character->skeletonData()->FindAnimation("eat")->duration / 2;
-    game.Millis(static_cast<int>(pass * 1000) - 20);
+    game.Millis(150);
+    Shoot("mascot-eat-drop");
+    game.Millis(200);
+    Shoot("mascot-eat-chomp");
+    game.Millis(static_cast<int>(pass * 1000) - 370);
     EXPECT_EQ(animation(), "eat");
     game.Millis(40);
     EXPECT_EQ(animation(), "stand");

@@ -206,13 +206,13 @@ std::string MascotSkeletonJson() {
     Json attachments = Json::array(
         {Attachment("body", "body", "mascot/body", 240, 240, 0, 0, Uy(120)),
          Attachment("mouth", "face", "mascot/mouth", 60, 40, 1, 0, mouthY + 0.06),
-         Attachment("mouth_open", "face", "mascot/mouth_open", 80, 70, 1, 0, mouthY, "#ffffff00"),
-         Attachment("eyes", "face", "mascot/eyes", 140, 60, 2, 0, Uy(112) - faceY),
-         Attachment("eyes_closed", "face", "mascot/eyes_closed", 140, 60, 2, 0, Uy(112) - faceY,
+         Attachment("mouth_open", "face", "mascot/mouth_open", 80, 70, 2, 0, mouthY, "#ffffff00"),
+         Attachment("eyes", "face", "mascot/eyes", 140, 60, 3, 0, Uy(112) - faceY),
+         Attachment("eyes_closed", "face", "mascot/eyes_closed", 140, 60, 3, 0, Uy(112) - faceY,
                     "#ffffff00"),
-         Attachment("hand_l", "hand_l", "mascot/hand", 48, 48, 3, 0, 0),
-         Attachment("hand_r", "hand_r", "mascot/hand", 48, 48, 3, 0, 0),
-         Attachment("snack", "snack", "plug/double", 72, 72, 4, 0, 0, "#ffffff00")});
+         Attachment("hand_l", "hand_l", "mascot/hand", 48, 48, 4, 0, 0),
+         Attachment("hand_r", "hand_r", "mascot/hand", 48, 48, 4, 0, 0),
+         Attachment("snack", "snack", "plug/double", 72, 72, 5, 0, 0, "#ffffff00")});
 
     // 2.4 s of breathing, the hands bobbing a beat apart, one blink.
     const double d = 2.4;
@@ -237,7 +237,8 @@ std::string MascotSkeletonJson() {
               Shown("eyes_closed", {{0, false}, {1.8, true}, {1.95, false}})})}};
 
     // 1.6 s (0.8 s at the double speed it plays at): a plug drops in, three chomps, a happy
-    // squash; everything ends on the setup pose.
+    // squash; everything ends on the setup pose. The mouth first opens once the 0.5 s
+    // crossfade from "stand" is over, so the two mouths never show blended.
     const double mouthTop = faceY + mouthY;
     Json eat{
         {"name", "eat"},
@@ -245,45 +246,45 @@ std::string MascotSkeletonJson() {
         {"timelines",
          Json::array(
              {Timeline("snack", "translate",
-                       Json::array({XY(0, 0, snackTop), XY(0.15, 0, snackTop, "easeIn"),
-                                    XY(0.55, 0, mouthTop)})),
+                       Json::array({XY(0, 0, snackTop), XY(0.2, 0, snackTop, "easeIn"),
+                                    XY(0.62, 0, mouthTop)})),
               Timeline("snack", "rotate",
-                       Json::array({Angle(0, -20), Angle(0.15, -20, "easeIn"), Angle(0.55, 25)})),
+                       Json::array({Angle(0, -20), Angle(0.2, -20, "easeIn"), Angle(0.62, 25)})),
               Timeline("snack", "scale",
-                       Json::array({XY(0, 1, 1), XY(0.45, 1, 1, "easeIn"), XY(0.6, 0.3, 0.3)})),
-              Colors("snack", Json::array({Tint(0, "#ffffff00"), Tint(0.12, "#ffffffff"),
-                                           Tint(0.55, "#ffffffff"), Tint(0.62, "#ffffff00")})),
+                       Json::array({XY(0, 1, 1), XY(0.52, 1, 1, "easeIn"), XY(0.68, 0.3, 0.3)})),
+              Colors("snack", Json::array({Tint(0, "#ffffff00"), Tint(0.15, "#ffffffff"),
+                                           Tint(0.62, "#ffffffff"), Tint(0.68, "#ffffff00")})),
               Shown("mouth_open", {{0, false},
-                                   {0.25, true},
-                                   {0.6, false},
-                                   {0.8, true},
-                                   {0.95, false},
-                                   {1.1, true},
-                                   {1.25, false}}),
+                                   {0.52, true},
+                                   {0.68, false},
+                                   {0.85, true},
+                                   {1.0, false},
+                                   {1.12, true},
+                                   {1.26, false}}),
               Shown("mouth", {{0, true},
-                              {0.25, false},
-                              {0.6, true},
-                              {0.8, false},
-                              {0.95, true},
-                              {1.1, false},
-                              {1.25, true}}),
-              Shown("eyes", {{0, true}, {0.62, false}, {1.35, true}}),
-              Shown("eyes_closed", {{0, false}, {0.62, true}, {1.35, false}}),
+                              {0.52, false},
+                              {0.68, true},
+                              {0.85, false},
+                              {1.0, true},
+                              {1.12, false},
+                              {1.26, true}}),
+              Shown("eyes", {{0, true}, {0.68, false}, {1.35, true}}),
+              Shown("eyes_closed", {{0, false}, {0.68, true}, {1.35, false}}),
               Timeline(
                   "body", "scale",
                   Json::array({XY(0, 1, 1, "easeOut"), XY(0.3, 0.94, 1.08, "easeInOut"),
-                               XY(0.62, 1.12, 0.9, "easeOut"), XY(0.85, 0.97, 1.04, "easeInOut"),
+                               XY(0.68, 1.12, 0.9, "easeOut"), XY(0.85, 0.97, 1.04, "easeInOut"),
                                XY(1.05, 1.06, 0.95, "easeInOut"), XY(1.4, 1, 1)})),
               Timeline("face", "translate",
                        Json::array({XY(0, 0, faceY, "easeOut"), XY(0.3, 0, faceY + 0.06, "easeIn"),
-                                    XY(0.62, 0, faceY - 0.05, "easeInOut"), XY(1.4, 0, faceY)})),
+                                    XY(0.68, 0, faceY - 0.05, "easeInOut"), XY(1.4, 0, faceY)})),
               Timeline("hand_l", "rotate",
                        Json::array({Angle(0, 0, "easeOut"), Angle(0.3, -50, "easeInOut"),
-                                    Angle(0.62, 0, "easeInOut"), Angle(0.9, 15, "easeInOut"),
+                                    Angle(0.68, 0, "easeInOut"), Angle(0.9, 15, "easeInOut"),
                                     Angle(1.2, -10, "easeInOut"), Angle(1.5, 0)})),
               Timeline("hand_r", "rotate",
                        Json::array({Angle(0, 0, "easeOut"), Angle(0.3, 50, "easeInOut"),
-                                    Angle(0.62, 0, "easeInOut"), Angle(0.9, -15, "easeInOut"),
+                                    Angle(0.68, 0, "easeInOut"), Angle(0.9, -15, "easeInOut"),
                                     Angle(1.2, 10, "easeInOut"), Angle(1.5, 0)}))})}};
 
     Json doc{{"skeleton", "mascot"},
