@@ -26,6 +26,7 @@
 #include "game/screens/UIManager.h"
 #include "game/screens/game/GameView.h"
 #include "game/support/Tool.h"
+#include "scene/ScreenTemplates.h"
 #include "tests/support/TouchDriver.h"
 
 namespace {
@@ -355,6 +356,53 @@ TEST(GameScreenTest, NextGoesOnUntilTheLastLevelWhichLeadsBackToTheLevelSelect) 
     g.Tap("nextBtn");
     EXPECT_EQ(g.Top(), &UIType::LevelView);
     EXPECT_EQ(g.h.board().LevelInPlay(), nullptr);
+}
+
+// A set whose last levels cannot be played (here it holds three): next on the last playable
+// one returns to the level select instead of starting nothing.
+TEST(GameScreenTest, NextOnTheLastPlayableLevelOfAShortSetLeadsToTheLevelSelect) {
+    GameHarness h;  // the three-level fixture set
+    h.Start();
+    const scene::ScreenTemplates screens{PLUGBOARD_ASSETS_DIR};
+    screens.Build(*h.scene);
+    h.saved().first_Game_b = false;
+    Singleton<UIManager>::Create();
+    Singleton<ContextManager>::Create();
+    h.Millis(2500);
+    ContextManager& stack = *Singleton<ContextManager>::Instance();
+    ASSERT_EQ(&stack.PeekOrNull()->ViewType(), &UIType::LevelView);
+    ASSERT_EQ(h.game().LastPlayableLevelIndex(), 2);
+
+    const auto winAndTapNext = [&] {
+        ASSERT_TRUE(h.board().GetHint());
+        h.Millis(4000);
+        GameView& view = *Singleton<UIManager>::Instance()
+                              ->GetSingleUI(UIType::GameView)
+                              ->GetComponent<GameView>();
+        engine::GameObject& next = *view.nextBtn;
+        ASSERT_TRUE(next.activeInHierarchy());
+        engine::Canvas& canvas = *h.scene->FindObjectOfType<engine::Canvas>();
+        const engine::CanvasFit fit =
+            canvas.FitFor(h.platform.ScreenWidth(), h.platform.ScreenHeight());
+        canvas.Layout(fit);
+        const engine::Vector2 p =
+            engine::Canvas::ScreenRectOf(*next.GetComponent<engine::RectTransform>(), fit).center();
+        h.platform.Input().TouchDown(0, p);
+        h.Frames(1);
+        h.platform.Input().TouchUp(0, p);
+        h.Frames(1);
+    };
+    h.game().now_Level_Index = 1;
+    h.game().To_Retry_Level();
+    stack.Push(std::make_unique<GameViewContext>());
+    h.Millis(1500);
+    winAndTapNext();
+    EXPECT_EQ(&stack.PeekOrNull()->ViewType(), &UIType::GameView);
+    EXPECT_EQ(h.game().now_Level_Index, 2);
+    h.Millis(1500);
+    winAndTapNext();
+    EXPECT_EQ(&stack.PeekOrNull()->ViewType(), &UIType::LevelView);
+    EXPECT_EQ(h.board().LevelInPlay(), nullptr);
 }
 
 TEST(GameScreenTest, TheLevelPicksItsLabelHintMarkAndDecoration) {
