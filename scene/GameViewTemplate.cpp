@@ -15,6 +15,7 @@
 #include "engine/ui/RichLabel.h"
 #include "game/screens/game/GameView.h"
 #include "game/screens/settings/SettingView.h"
+#include "scene/Mascot.h"
 #include "scene/ScreenTemplates.h"
 #include "scene/WinPresentation.h"
 
@@ -86,9 +87,9 @@ void Bind(engine::Button& b, engine::Handle<GameView> h, F handler) {
 
 }  // namespace
 
-engine::Template GameViewTemplate() {
+engine::Template GameViewTemplate(const MascotBuilder* mascot) {
     return engine::Template(
-        "GameView", [](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+        "GameView", [mascot](engine::Scene& s, engine::Transform* parent) -> GameObject& {
             // The root takes no touch itself: the board beneath must get every touch the controls
             // leave.
             GameObject& root = s.CreateGameObject("GameView", parent);
@@ -162,7 +163,8 @@ engine::Template GameViewTemplate() {
             Bind(privacy.AddComponent<engine::Button>(), h, &GameView::OnPrivacyPolicyBtnClick);
 
             // Kept free for the mascot: left of the tray on a tablet, below it on a phone.
-            Placed(s, "MascotSpot", root, {0, 0}, {220, 220}, {130, 350});
+            GameObject& spot = Placed(s, "MascotSpot", root, {0, 0}, {220, 220}, {130, 350});
+            if (mascot != nullptr) mascot->Build(s, spot, {0.5f, 0.5f}, {0, 0}, 220);
 
             view.resetBtn = s.HandleOf(undo);
             view.cancelBtn = s.HandleOf(home);

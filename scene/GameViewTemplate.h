@@ -6,9 +6,13 @@
 
 namespace scene {
 
+class MascotBuilder;
+
 // The canvas's sprite set of the ten digits, in order 0 to 9.
 inline constexpr const char* kDigitSet = "digits";
 
-engine::Template GameViewTemplate();
+// The mascot stands in the screen's "MascotSpot" when a builder is given (it must outlive the
+// template's screens).
+engine::Template GameViewTemplate(const MascotBuilder* mascot);
 
 }  // namespace scene

@@ -26,6 +26,7 @@
 #include "scene/AssetFiles.h"
 #include "scene/GameScene.h"
 #include "scene/GameViewTemplate.h"
+#include "scene/Mascot.h"
 #include "scene/SwitchLook.h"
 
 namespace scene {
@@ -305,7 +306,8 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             return root;
         });
 
-    gameView_ = std::make_unique<engine::Template>(GameViewTemplate());
+    mascot_ = std::make_unique<MascotBuilder>(assetsDir_);
+    gameView_ = std::make_unique<engine::Template>(GameViewTemplate(mascot_.get()));
 }
 
 ScreenTemplates::~ScreenTemplates() = default;

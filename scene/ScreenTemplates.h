@@ -14,6 +14,8 @@ class SettingView;
 
 namespace scene {
 
+class MascotBuilder;
+
 // Builds the settings panel as a child of a screen, hidden until the screen shows it.
 SettingView& SettingsPanel(engine::Scene& s, engine::GameObject& screen);
 
@@ -37,6 +39,7 @@ private:
     std::unique_ptr<engine::Template> splash_;
     std::unique_ptr<engine::Template> levelSelect_;
     std::unique_ptr<engine::Template> levelRow_;
+    std::unique_ptr<MascotBuilder> mascot_;
     std::unique_ptr<engine::Template> gameView_;
 };
 

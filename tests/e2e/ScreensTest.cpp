@@ -192,14 +192,16 @@ TEST_F(ScreensTest, TheGameScreensButtonsAnswerToTheirNamesInTheRunner) {
     };
     json d = Play("wait 2500\nclick-level 3\nwait 1500\n");
     EXPECT_EQ(d["screens"]["top"], "GameView");
-    EXPECT_EQ(names(d),
-              (std::set<std::string>{"cancelBtn", "settingBtn", "resetBtn", "HintBtn", "Privacy"}));
+    // "Character" is the mascot, which eats when tapped.
+    EXPECT_EQ(names(d), (std::set<std::string>{"cancelBtn", "settingBtn", "resetBtn", "HintBtn",
+                                               "Privacy", "Character"}));
     EXPECT_TRUE(Play("click settingBtn\n")["screens"]["settings"]["shown"]);
     EXPECT_FALSE(Play("click Close\n")["screens"]["settings"]["shown"]);
     // Level 3 (index 2) gives the hint without a video; it solves the level.
     d = Play("click HintBtn\nwait 6000\n");
     EXPECT_NE(std::find(d["events"].begin(), d["events"].end(), "GAMEWIN"), d["events"].end());
-    EXPECT_EQ(names(d), (std::set<std::string>{"cancelBtn", "nextBtn", "HintBtn", "Privacy"}));
+    EXPECT_EQ(names(d),
+              (std::set<std::string>{"cancelBtn", "nextBtn", "HintBtn", "Privacy", "Character"}));
     d = Play("click nextBtn\nwait 1500\n");
     EXPECT_EQ(d["now_Level_Index"], 3);
     EXPECT_TRUE(names(d).contains("resetBtn"));
