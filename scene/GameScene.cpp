@@ -399,7 +399,9 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     std::vector<engine::Handle<GameObject>> characters;
     for (int i = 0; i < kBoardCharacters; ++i) {
         GameObject& ch = scene.CreateGameObject("BoardCharacter_" + std::to_string(i));
-        ch.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y + 4.5f, -1});
+        // Small enough to stand in the strip between the board's top edge and the screen's.
+        ch.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y + 4.12f, -1});
+        ch.transform().SetLocalScale({0.7f, 0.7f, 1});
         auto& skeleton = ch.AddComponent<engine::SkeletonAnimation>(
             [](engine::SkeletonAnimation& a) { a.sortingOrder = kCharacterOrder; });
         skeleton.SetSkeletonData(characterSkeletons_.at(static_cast<std::size_t>(i)).get());
