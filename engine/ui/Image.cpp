@@ -2,6 +2,7 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -39,8 +40,12 @@ void Image::Paint(UiPainter& painter, const UiRect& rect) {
     }
     const float sw = static_cast<float>(sprite.pixelWidth),
                 sh = static_cast<float>(sprite.pixelHeight);
-    const float xs[4] = {tl.x, tl.x + l, br.x - r, br.x};
-    const float ys[4] = {tl.y, tl.y + t, br.y - b, br.y};
+    // Slice edges on whole pixels: at a fractional canvas scale, neighbouring slices would both
+    // half-cover the pixel column between them and leave a seam.
+    const float xs[4] = {std::round(tl.x), std::round(tl.x + l), std::round(br.x - r),
+                         std::round(br.x)};
+    const float ys[4] = {std::round(tl.y), std::round(tl.y + t), std::round(br.y - b),
+                         std::round(br.y)};
     const float us[4] = {0, border.left / sw, 1 - border.right / sw, 1};
     const float vs[4] = {0, border.top / sh, 1 - border.bottom / sh, 1};
     for (int row = 0; row < 3; ++row) {
