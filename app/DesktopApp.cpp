@@ -58,6 +58,7 @@ const char* DesktopUsage() {
   --assets DIR     the game's assets (default: the source tree's assets/)
   --mute           open no audio device
   --frames N       quit after N frames of the loop, printing when the first one was shown
+  --ads MODE       the stand-in ads: card (default), instant, fail-init, fail-show
   --help           show this text
   --version        show the version
 
@@ -103,6 +104,13 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
             if (!n || *n < 1)
                 throw OptionError("--frames wants a count of 1 or more, not \"" + v + "\"");
             o.frames = *n;
+        } else if (arg == "--ads") {
+            const std::string v = args.Value();
+            std::optional<engine::StandInAdSettings> ads = engine::StandInAdSettings::Named(v);
+            if (!ads)
+                throw OptionError(std::string("--ads wants one of ") +
+                                  engine::StandInAdSettings::kNames + ", not \"" + v + "\"");
+            o.ads = std::move(*ads);
         } else if (arg == "--help" || arg == "-h") {
             flag(o.help);
         } else if (arg == "--version") {
@@ -123,6 +131,7 @@ int DesktopApp::Run() {
     w.assetsDir = options_.assetsDir;
     if (options_.dataDir) w.dataDir = *options_.dataDir;
     auto platform = std::make_unique<engine::SdlPlatform>(std::move(w));
+    platform->SetAds(std::make_unique<engine::StandInAdSdk>(options_.ads));
     engine::SdlAudioDevice audio(options_.assetsDir, options_.mute);
 
     // The game is built, and its first frame's images decoded, on a helper thread while this

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/platform/StandInAdSdk.h"
 
 namespace desktop {
 
@@ -24,6 +25,8 @@ struct DesktopOptions {
     // Quit after this many frames of the loop (drawn or not: a still screen counts too) and
     // print when the first was shown (0: run until the window is closed). For measurements.
     int frames = 0;
+    // The stand-in advertising SDK's behaviour (--ads).
+    engine::StandInAdSettings ads;
 };
 
 using OptionError = cli::OptionError;

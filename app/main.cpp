@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [--screen WxH]
-                            [--data-dir DIR] [--assets DIR] [--step-ms N]
+                            [--data-dir DIR] [--assets DIR] [--step-ms N] [--ads MODE]
 
   --headless       play a script of actions without a window (see README, "Headless runner")
   --script FILE    read the script from FILE ("-" or no option: standard input)
@@ -26,6 +26,8 @@ constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [-
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: in memory for the run)
   --assets DIR     the game's assets (default: the source tree's assets/)
   --step-ms N      game time per frame in milliseconds, 1..1000 (default 10)
+  --ads MODE       the stand-in ads: card (default; ad-finish and ad-close drive the card),
+                   instant, fail-init, fail-show
   --help           show this text
   --version        show the version
 
@@ -87,6 +89,13 @@ Options Parse(int argc, char** argv) {
             if (!ms || *ms < 1 || *ms > 1000)
                 throw UsageError{"--step-ms wants whole milliseconds 1..1000, not \"" + v + "\""};
             o.session.stepMs = *ms;
+        } else if (arg == "--ads") {
+            const std::string v = args.Value();
+            std::optional<engine::StandInAdSettings> ads = engine::StandInAdSettings::Named(v);
+            if (!ads)
+                throw UsageError{std::string("--ads wants one of ") +
+                                 engine::StandInAdSettings::kNames + ", not \"" + v + "\""};
+            o.session.ads = std::move(*ads);
         } else {
             throw UsageError{"unknown option \"" + std::string(args.raw()) + "\""};
         }

@@ -30,6 +30,7 @@
 #include "game/puzzle/GameScaler.h"
 #include "game/save/GameDataManager.h"
 #include "game/screens/toast/ToastManager.h"
+#include "scene/AdCard.h"
 #include "scene/FinishBurst.h"
 #include "scene/ScreenTemplates.h"
 #include "scene/TeachPointer.h"
@@ -422,6 +423,10 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         teach.push_back(t.handle());
     }
 
+    // The stand-in advertisement's card, above every screen while the stand-in SDK shows one.
+    // Before the canvas: it shows a new card at the start of a frame, ahead of that frame's
+    // touches.
+    scene.CreateGameObject("AdCard").AddComponent<AdCard>();
     // The screens' canvas and templates stand ready before the controller's start-up shows the
     // splash.
     if (screens_) {

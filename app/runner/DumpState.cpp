@@ -10,6 +10,7 @@
 
 #include "app/runner/ScreenControls.h"
 #include "engine/render/Camera.h"
+#include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/Block.h"
 #include "game/puzzle/BoardManager.h"
@@ -101,6 +102,29 @@ json Progress() {
     return {{"unlocked", unlocked}, {"nowLevelIndex", data->GetNowLevelIndex()}};
 }
 
+json Ads(GameSession& session) {
+    const engine::StandInAdSdk& sdk = session.ads();
+    const engine::StandInAdSdk::Counts n = sdk.counts();
+    json card = nullptr;
+    if (const std::optional<engine::StandInAdSdk::Card> c = sdk.Current()) {
+        card = {
+            {"kind", c->kind == engine::StandInAdSdk::Kind::Rewarded ? "rewarded" : "interstitial"},
+            {"secondsLeft", std::round(c->secondsLeft * 1000) / 1000},
+            {"closable", c->closable},
+            {"waiting", sdk.waiting()}};
+    }
+    const AdsManager* ads = AdsManager::Instance();
+    return {
+        {"mode", sdk.settings().name},
+        {"requests", {{"interstitial", n.interstitialRequests}, {"rewarded", n.rewardedRequests}}},
+        {"shows", n.shows},
+        {"rewards", n.rewards},
+        {"failures", n.failures},
+        {"gate",
+         ads == nullptr ? json(nullptr) : json(ads->isShowInterstitialAd ? "open" : "locked")},
+        {"card", card}};
+}
+
 }  // namespace
 
 std::string HtmlRgb(engine::Color c) {
@@ -166,6 +190,7 @@ json DumpState(GameSession& session, const std::vector<std::string>& events) {
     out["blockLayer"] = layer;
     out["progress"] = Progress();
     out["screens"] = ScreensState(scene);
+    out["ads"] = Ads(session);
     return out;
 }
 

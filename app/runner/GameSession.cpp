@@ -23,6 +23,9 @@ GameSession::GameSession(SessionOptions options)
     counted_ = true;
     try {
         platform_.SetScreenSize(options_.width, options_.height);
+        auto ads = std::make_unique<engine::StandInAdSdk>(options_.ads);
+        ads_ = ads.get();
+        platform_.SetAds(std::move(ads));
         if (options_.dataDir) {
             platform_.SetPreferences(
                 std::make_unique<engine::JsonFilePreferenceStore>(*options_.dataDir));
@@ -49,7 +52,12 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Frames(std::int64_t n) {
-    app_->loop().RunFrames(n);
+    for (std::int64_t i = 0; i < n; ++i) {
+        // What the ad SDK's thread was told to report arrives before the frame that reads it,
+        // so the same script gives the same frames.
+        ads_->Flush();
+        app_->Frame();
+    }
 }
 
 void GameSession::Wait(int ms) {

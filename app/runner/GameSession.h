@@ -14,6 +14,7 @@
 #include "engine/audio/HeadlessAudioSource.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/StandInAdSdk.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/support/EventManager.h"
 #include "scene/GameScene.h"
@@ -30,6 +31,8 @@ struct SessionOptions {
     // Saved data goes to a JSON file in this folder; without one it lives in memory.
     std::optional<std::filesystem::path> dataDir;
     int stepMs = kDefaultStepMs;
+    // The stand-in advertising SDK the session installs.
+    engine::StandInAdSettings ads;
 };
 
 // Screen points of scripts and dumps are pixels from the top-left, as in a screenshot; the game
@@ -68,6 +71,8 @@ public:
 
     const SessionOptions& options() const { return options_; }
     engine::HeadlessPlatform& platform() { return platform_; }
+    // The session's advertising SDK (owned by the platform).
+    engine::StandInAdSdk& ads() { return *ads_; }
     app::GameApp& app() { return *app_; }
     engine::Scene& scene() { return app_->scene(); }
     const scene::GameScene& data() const { return app_->data(); }
@@ -87,6 +92,7 @@ private:
     SessionOptions options_;
     engine::HeadlessPlatform platform_;
     engine::HeadlessAudioDevice audio_;
+    engine::StandInAdSdk* ads_ = nullptr;
     std::unique_ptr<app::GameApp> app_;
     std::vector<std::unique_ptr<EventTap>> taps_;
     std::vector<std::string> events_;

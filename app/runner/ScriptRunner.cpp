@@ -49,6 +49,8 @@ constexpr std::array kGrammar{
     Grammar{"click-level", ActionKind::ClickLevel, Grammar::Count},
     Grammar{"scroll", ActionKind::Scroll, Grammar::Number},
     Grammar{"back", ActionKind::Back, Grammar::None},
+    Grammar{"ad-finish", ActionKind::AdFinish, Grammar::None},
+    Grammar{"ad-close", ActionKind::AdClose, Grammar::None},
     Grammar{"quit", ActionKind::Quit, Grammar::None},
 };
 
@@ -273,6 +275,15 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
         case ActionKind::Back:
             session_.app().Back();
             break;
+        case ActionKind::AdFinish:
+        case ActionKind::AdClose:
+            if (!session_.ads().Current()) throw ScriptError(lineNumber, text, "no ad card shows");
+            if (a.kind == ActionKind::AdFinish) {
+                session_.ads().Finish();
+            } else {
+                session_.ads().Close();
+            }
+            break;
         case ActionKind::Pause:
             session_.scene().BroadcastApplicationPause(true);
             break;
@@ -317,6 +328,7 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
                 notes_ << "line " << lineNumber << ": hint refused\n";
             break;
         case ActionKind::Dump:
+            session_.ads().Flush();  // the log's ad lines come before the dump
             out_ << DumpState(session_, session_.TakeEvents()).dump() << std::endl;
             break;
         case ActionKind::Screenshot:

@@ -37,6 +37,8 @@ enum class ActionKind {
     ClickLevel,
     Scroll,
     Back,
+    AdFinish,
+    AdClose,
     Quit,
 };
 

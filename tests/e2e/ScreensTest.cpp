@@ -45,6 +45,8 @@ protected:
         runner::SessionOptions o;
         o.assetsDir = PLUGBOARD_ASSETS_DIR;
         o.dataDir = dir;
+        // The buttons here ask for interstitials: answered at once, no card covers the screens.
+        o.ads = *engine::StandInAdSettings::Named("instant");
         session = std::make_unique<runner::GameSession>(o);
     }
     json Play(const std::string& script) {
