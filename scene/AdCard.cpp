@@ -115,7 +115,7 @@ engine::GameObject& AdCard::Build(GameObject& parent) {
     AddLabel(Placed(s, "Caption", picture, {0.5f, 0}, {640, 90}, {0, 70}), "Your ad here", 52,
              kInk);
 
-    GameObject& status = Placed(s, "Status", card, {0.5f, 0}, {780, 100}, {0, 150});
+    GameObject& status = Placed(s, "Status", card, {0.5f, 0}, {780, 100}, {0, 210});
     status_ = s.HandleOf(AddLabel(status, "", 50, kSoftInk));
 
     GameObject& badge = Placed(s, "Countdown", card, {0, 1}, {130, 130}, {90, -90});

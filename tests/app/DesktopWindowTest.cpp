@@ -168,6 +168,9 @@ TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {
     EXPECT_EQ(o.dataDir, fs::path("/d"));
     EXPECT_EQ(o.assetsDir, "/b");
     EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.ads.mode, engine::StandInAdSettings::Mode::Card);
+    EXPECT_FALSE(o.ads.showFailure);
+    EXPECT_TRUE(parse({"--ads", "fail-show"}).ads.showFailure);
 
     struct Bad {
         std::vector<const char*> args;
@@ -179,6 +182,7 @@ TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {
         {{"--window"}, "needs a value"},
         {{"--mute=yes"}, "takes no value"},
         {{"--frames", "0"}, "--frames wants"},
+        {{"--ads", "video"}, "--ads wants one of"},
         {{"--screen", "540x960"}, "unknown option \"--screen\""},
     };
     for (const Bad& b : bad) {

@@ -64,12 +64,14 @@ TEST_F(HeadlessCommandTest, BadOptionsAndScriptsStopWithStatusTwoAndSayWhy) {
         {"--headless --screen 1080", "", "--screen wants WIDTHxHEIGHT"},
         {"--headless --screen 0x100", "", "--screen wants WIDTHxHEIGHT"},
         {"--headless --step-ms 0", "", "--step-ms wants"},
+        {"--headless --ads video", "", "--ads wants one of card|instant|fail-init|fail-show"},
         {"--headless --script", "", "--script needs a value"},
         {"--headless --script /nonexistent/play.txt", "", "\"/nonexistent/play.txt\""},
         {"--headless --script /tmp", "", "\"/tmp\": it is a folder"},
         {"--headless " + fixture, "dump\n\n# then\nfly 1 2\ndump\n",
          "standard input, line 4: unknown action \"fly\": fly 1 2"},
         {"--headless " + fixture, "start-level 7\n", "line 1: level index 7 cannot be built"},
+        {"--headless " + fixture, "dump\nad-close\n", "line 2: no ad card shows: ad-close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -262,6 +262,10 @@ TEST_F(AdsTest, FailuresAreLoggedAndRequestsStillGoOutButPayNothing) {
     EXPECT_EQ(d["ads"]["rewards"], 0);
     EXPECT_EQ(rewardEvents, 0);
     EXPECT_THROW(Play("ad-finish\n"), runner::ScriptError) << "no card to finish";
+
+    std::lock_guard lock(logMutex);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(AdsManager::AppKey), std::string::npos) << line;
 }
 
 TEST_F(AdsTest, EndingTheGameWithACardShowingOrItsCallbacksPendingIsClean) {
