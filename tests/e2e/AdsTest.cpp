@@ -109,17 +109,19 @@ protected:
 
 TEST_F(AdsTest, InterstitialsPassAtMostOncePerTwoSecondsHoweverFastTheButtonsArePressed) {
     Start("instant");
-    // The gear, the panel's close, the gear, its Home, the gear, its Reset: 12 frames in all.
+    // The level select's gear, the panel's close, Home and Reset (into a level), then the game
+    // screen's undo, settings and home: 24 frames in all.
     json d = Dump(
         "click Settings\nclick Close\nclick Settings\nclick Home\nframes 2\n"
-        "click Settings\nclick Reset\n");
-    EXPECT_EQ(d["screens"]["top"], "GameView") << "the buttons did their own work";
+        "click Settings\nclick Reset\nclick resetBtn\nclick settingBtn\nclick Close\n"
+        "click cancelBtn\n");
+    EXPECT_EQ(d["screens"]["top"], "LevelView") << "the buttons did their own work";
     EXPECT_EQ(d["ads"]["requests"]["interstitial"], 1);
     EXPECT_EQ(d["ads"]["gate"], "locked");
     EXPECT_EQ(LinesSaying("Ready show interstitial ads!"), 1);
     EXPECT_EQ(LinesSaying("full screen video Ad close"), 1) << "the instant SDK answered";
 
-    d = Dump("back\nwait 1500\nclick Settings\nclick Close\n");
+    d = Dump("wait 1500\nclick Settings\nclick Close\n");
     EXPECT_EQ(d["ads"]["requests"]["interstitial"], 1) << "still within 2 s of the first";
     d = Dump("wait 400\nclick Settings\nclick Close\nclick Settings\n");
     EXPECT_EQ(d["ads"]["requests"]["interstitial"], 2);
@@ -236,6 +238,27 @@ TEST_F(AdsTest, ARewardedCardPaysOnceOnTheMainThreadOnlyWhenPlayedToItsEnd) {
     EXPECT_EQ(rewardThreads.size(), 2u);
 }
 
+TEST_F(AdsTest, TheGameScreensHintWaitsForTheRewardedCardToPay) {
+    Start("card");
+    json d = Dump("start-level 3\nwait 1500\nclick HintBtn\nframes 1\n");
+    ASSERT_EQ(d["screens"]["top"], "GameView");
+    ASSERT_NE(d["ads"]["card"], nullptr);
+    EXPECT_EQ(d["ads"]["card"]["kind"], "rewarded");
+    d = Dump("wait 3000\nad-close\nwait 2000\n");
+    EXPECT_EQ(Count(d["events"], GameConstManager::OnRewardedAdSuccessEvent), 0);
+    EXPECT_TRUE(d["inputBlocks"].empty()) << "a video closed early gives no hint";
+
+    d = Dump("click HintBtn\nwait 5000\nframes 3\n");
+    EXPECT_EQ(Count(d["events"], GameConstManager::OnRewardedAdSuccessEvent), 1);
+    d = Dump("click AdClose\nwait 5000\n");
+    EXPECT_EQ(d["inputBlocks"].size(), d["pieces"].size()) << "the paid hint solved the level";
+    EXPECT_EQ(d["ads"]["rewards"], 1);
+    // The win asks for an interstitial, which shows over the won level.
+    EXPECT_EQ(Count(d["events"], GameConstManager::gameWin), 1);
+    ASSERT_NE(d["ads"]["card"], nullptr);
+    EXPECT_EQ(d["ads"]["card"]["kind"], "interstitial");
+}
+
 TEST_F(AdsTest, FailuresAreLoggedAndRequestsStillGoOutButPayNothing) {
     Start("fail-init");
     EXPECT_EQ(LinesSaying("init error result=7,msg=stand-in ads: initialisation refused"), 1);
@@ -287,6 +310,7 @@ TEST_F(AdsTest, TheCardFitsPhonesAndTabletsInBothKinds) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         for (bool rewarded : {false, true}) {
             if (rewarded) {
+                Play("start-level 3\nwait 1500\n");  // over a level in play
                 ads().ShowRewardedAd();
             } else {
                 ads().ShowInterstitial();
