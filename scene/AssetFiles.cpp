@@ -15,16 +15,24 @@ namespace {
 
 using nlohmann::json;
 
-json ReadJson(const std::string& path) {
+json ParseJson(std::string_view text, const std::string& path) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {  // 1e600 is an out_of_range, not a parse_error
+        throw AssetError(path + ": not JSON: " + e.what());
+    }
+}
+
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw AssetError(path + ": cannot open the file");
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        throw AssetError(path + ": not JSON: " + e.what());
-    }
+    return ss.str();
+}
+
+json ReadJson(const std::string& path) {
+    return ParseJson(ReadText(path), path);
 }
 
 // Typed member access that reports "<file>: <where>: <what>".
@@ -159,7 +167,11 @@ std::string LevelTemplatePath(const std::string& assetsDir, int id) {
 }
 
 LevelTemplateData LoadLevelTemplate(const std::string& path) {
-    json doc = ReadJson(path);
+    return ParseLevelTemplate(ReadText(path), path);
+}
+
+LevelTemplateData ParseLevelTemplate(std::string_view text, const std::string& path) {
+    json doc = ParseJson(text, path);
     Reader top(path, "");
     LevelTemplateData d;
     d.file = path;

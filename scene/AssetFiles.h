@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -72,6 +73,8 @@ std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir);
 // a bad or missing level never shifts or cuts the ones after it.
 std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count);
 LevelTemplateData LoadLevelTemplate(const std::string& path);
+// The same from the file's text, read from `path` (what messages name).
+LevelTemplateData ParseLevelTemplate(std::string_view text, const std::string& path);
 // assets/sounds/sounds.json
 std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir);
 

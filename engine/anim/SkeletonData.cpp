@@ -337,7 +337,7 @@ SkeletonData ParseSkeletonData(const std::string& text, const std::string& path)
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // 1e600 is an out_of_range, not a parse_error
         throw SkeletonDataError(path + ": not JSON: " + e.what());
     }
     return Parse(doc, path);

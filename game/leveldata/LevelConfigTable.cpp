@@ -215,11 +215,16 @@ void LevelConfigTable::InitTableInfo(const engine::Platform& platform, BadRows b
     const engine::AssetText asset = platform.FetchStreamingAsset(location);
     if (!asset.ok)
         throw LevelTableError(location + ": cannot read the level table: " + asset.error);
+    InitFromText(asset.text, location, badRows);
+}
 
+void LevelConfigTable::InitFromText(std::string_view text, std::string fileLocation,
+                                    BadRows badRows) {
+    location = std::move(fileLocation);
     json document;
     try {
-        document = json::parse(asset.text);
-    } catch (const json::parse_error& e) {
+        document = json::parse(text);
+    } catch (const json::exception& e) {  // 1e600 is an out_of_range, not a parse_error
         throw LevelTableError(location + ": not JSON: " + e.what());
     }
     if (!document.is_object()) throw LevelTableError(location + ": not a JSON object");

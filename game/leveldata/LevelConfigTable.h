@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/leveldata/LevelConfigInfo.h"
@@ -49,6 +50,9 @@ public:
     // LevelTableError at the first fault of the file (or, with BadRows::Stop, of a row); the
     // rows stored before it stay.
     void InitTableInfo(const engine::Platform& platform, BadRows badRows = BadRows::Stop);
+    // The same from the file's text, read from `fileLocation` (what messages name).
+    void InitFromText(std::string_view text, std::string fileLocation,
+                      BadRows badRows = BadRows::Stop);
 
     // The record under `id`, or nullptr. The pointer stays valid for the table's life.
     const LevelConfigInfo* GetLevelInfo(int id) const;

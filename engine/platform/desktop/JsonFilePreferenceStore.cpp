@@ -253,8 +253,7 @@ void JsonFilePreferenceStore::Load() {
         return;
     }
 
-    StoreReader reader;
-    nlohmann::json::sax_parse(text, &reader);
+    PreferenceFileContents reader = ReadPreferenceText(text);
     if (!reader.rootIsObject) {
         MoveAside(reader.problems.empty() ? "not a preferences file" : "not JSON", "started empty");
         return;
@@ -324,19 +323,30 @@ void JsonFilePreferenceStore::EndBatch() {
     }
 }
 
-void JsonFilePreferenceStore::Write() {
-    if (!persist_) return;
+PreferenceFileContents ReadPreferenceText(std::string_view text) {
+    StoreReader reader;
+    nlohmann::json::sax_parse(text, &reader);
+    return {std::move(reader.strings), std::move(reader.floats), reader.rootIsObject,
+            std::move(reader.droppedKeys), std::move(reader.problems)};
+}
+
+std::string PreferenceFileText(const std::map<std::string, std::string>& strings,
+                               const std::map<std::string, float>& floats) {
     nlohmann::json doc = {{"strings", nlohmann::json::object()},
                           {"floats", nlohmann::json::object()}};
-    for (const auto& [key, value] : strings_)
+    for (const auto& [key, value] : strings)
         doc["strings"][key] = value;
     // JSON has no form for NaN or infinity; such a value lives for this run only.
-    for (const auto& [key, value] : floats_) {
+    for (const auto& [key, value] : floats) {
         if (std::isfinite(value)) doc["floats"][key] = value;
     }
     // Invalid UTF-8 would make the dump throw; it is replaced instead.
-    const std::string data =
-        doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void JsonFilePreferenceStore::Write() {
+    if (!persist_) return;
+    const std::string data = PreferenceFileText(strings_, floats_);
     // The next start would refuse such a file; the one on disk stays readable instead.
     if (data.size() > kMaxPreferenceFileBytes) {
         PlatformLog(LogSeverity::Error, "prefs: could not save " + file_.string() +

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/platform/PreferenceStore.h"
 
@@ -67,6 +69,19 @@ private:
     int batchDepth_ = 0;
     bool dirty_ = false;
 };
+
+// What a preferences file's text holds: every value that reads, and what did not.
+struct PreferenceFileContents {
+    std::map<std::string, std::string> strings;
+    std::map<std::string, float> floats;
+    bool rootIsObject = false;  // false: nothing of the text can be used
+    std::vector<std::string> droppedKeys;
+    std::vector<std::string> problems;
+};
+PreferenceFileContents ReadPreferenceText(std::string_view text);
+// The file's text for these values (NaN and infinities are left out: JSON has no form for them).
+std::string PreferenceFileText(const std::map<std::string, std::string>& strings,
+                               const std::map<std::string, float>& floats);
 
 // Where the desktop game keeps its data: $XDG_DATA_HOME/plugboard, else
 // $HOME/.local/share/plugboard, else "plugboard" under the working directory.

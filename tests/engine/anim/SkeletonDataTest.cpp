@@ -62,6 +62,7 @@ TEST(SkeletonDataTest, EveryFaultNamesTheFileAndWhatIsWrong) {
     };
     const Case cases[] = {
         {"{\"skeleton\": ", "bad.json: not JSON"},
+        {"{\"skeleton\": 1e999}", "bad.json: not JSON"},
         {"[]", "bad.json: is not an object"},
         {Replace(kGood, R"("skeleton": "s",)", ""), "bad.json: lacks \"skeleton\""},
         {Replace(kGood, R"("defaultMix": 0.1)", R"("defaultMix": 0.1, "speed": 2)"),

@@ -108,6 +108,7 @@ TEST_F(LevelSetCheckTest, ABadLevelIsReportedWithFileRowAndFaultAndLeftOut) {
          "fixed cell 1: \"square\" must be a whole number from 0 to 6, not 2.5"},
         {"id disagrees with the name", LevelText(7), "", "\"id\" is 7, the file name says 2"},
         {"not JSON", "{\"id\": 2,", "", "not JSON"},
+        {"a number past any double", "{\"id\": 2e400}", "", "not JSON"},
         {"a cell that cannot be read", "", R"(,2,"1||2","4,1|4,1","0,0|0,0"])",
          "its row cannot be read: column \"block_type\": \"1||2\" has an empty piece"},
         {"a row short of a column", "", R"(,2,"1|2","4,1|4,1"])",

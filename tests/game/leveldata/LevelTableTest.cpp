@@ -244,6 +244,7 @@ TEST_F(LevelTableTest, FileErrorsNameTheFile) {
     const std::vector<Case> cases = {
         {std::nullopt, "cannot read the level table"},
         {R"({"keys": ["id"], "rows": [[1]})", "not JSON: "},
+        {R"({"keys": ["id"], "rows": [[1e600]]})", "not JSON: "},
         {"[]", "not a JSON object"},
         {R"({"rows": []})", R"(no "keys" member)"},
         {R"({"keys": "id", "rows": []})", R"("keys" is not an array)"},
