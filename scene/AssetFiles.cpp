@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonExcerpt.h"
+
 namespace scene {
 namespace {
 
@@ -63,7 +65,7 @@ public:
         }
         if (!ok) {
             Fail(std::string("\"") + name + "\" must be an integer from " + std::to_string(lo) +
-                 " to " + std::to_string(hi) + ", not " + v.dump());
+                 " to " + std::to_string(hi) + ", not " + engine::JsonExcerpt(v));
         }
         return static_cast<int>(v.get<std::int64_t>());
     }
@@ -76,7 +78,8 @@ public:
             const double d = v.get<double>();
             if (!std::isfinite(d) || d != std::floor(d) || d < lo || d > hi) {
                 Fail(std::string("\"") + name + "\" must be a whole number from " +
-                     std::to_string(lo) + " to " + std::to_string(hi) + ", not " + v.dump());
+                     std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
+                     engine::JsonExcerpt(v));
             }
             return static_cast<int>(d);
         }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/JsonExcerpt.h"
 #include "engine/platform/Platform.h"
 
 namespace {
@@ -99,7 +100,7 @@ struct CellPlace {
 std::string CellText(const json& cell, const CellPlace& place) {
     if (cell.is_string()) return cell.get<std::string>();
     if (cell.is_number_integer()) return cell.dump();
-    place.Fail(cell.dump() + " is neither a string nor an integer");
+    place.Fail(engine::JsonExcerpt(cell) + " is neither a string nor an integer");
 }
 
 // A cell that holds one integer.
@@ -238,7 +239,7 @@ void LevelConfigTable::InitFromText(std::string_view text, std::string fileLocat
         const json& key = (*keys)[c];
         if (!key.is_string()) {
             throw LevelTableError(location + ": \"keys\" element " + std::to_string(c + 1) +
-                                  " is " + key.dump() + ", not a string");
+                                  " is " + engine::JsonExcerpt(key) + ", not a string");
         }
         names.push_back(key.get<std::string>());
         columns.push_back(ColumnOf(names.back()));

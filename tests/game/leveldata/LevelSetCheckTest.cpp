@@ -109,6 +109,11 @@ TEST_F(LevelSetCheckTest, ABadLevelIsReportedWithFileRowAndFaultAndLeftOut) {
         {"id disagrees with the name", LevelText(7), "", "\"id\" is 7, the file name says 2"},
         {"not JSON", "{\"id\": 2,", "", "not JSON"},
         {"a number past any double", "{\"id\": 2e400}", "", "not JSON"},
+        // Quoting the value whole would recurse 400,000 deep and overflow the stack.
+        {"an id nested 400,000 deep",
+         "{\"id\": " + std::string(400'000, '[') + std::string(400'000, ']') + "}", "",
+         "\"id\" must be an integer from -2147483648 to 2147483647, not an array nested deeper "
+         "than 8 levels"},
         {"a cell that cannot be read", "", R"(,2,"1||2","4,1|4,1","0,0|0,0"])",
          "its row cannot be read: column \"block_type\": \"1||2\" has an empty piece"},
         {"a row short of a column", "", R"(,2,"1|2","4,1|4,1"])",

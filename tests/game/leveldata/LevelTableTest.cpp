@@ -263,6 +263,19 @@ TEST_F(LevelTableTest, FileErrorsNameTheFile) {
     }
 }
 
+TEST_F(LevelTableTest, ACellNestedDeepIsNamedNotQuotedWhole) {
+    // Quoting it whole would recurse once per level and overflow the stack.
+    WriteText(R"({"keys": ["id"], "rows": [[)" + std::string(400'000, '[') +
+              std::string(400'000, ']') + "]]}");
+    EXPECT_EQ(LoadError(), location + R"(: row 1, column "id": an array nested deeper than 8 )"
+                                      "levels is neither a string nor an integer");
+    WriteText(R"({"keys": ["id"], "rows": [[[[1, 2, 3], )"
+              R"({"a": "a long text to be cut short somewhere about here"}, "and more"]]]})");
+    EXPECT_EQ(LoadError(), location + R"(: row 1, column "id": [[1,2,3],{"a":"a long text to )"
+                                      R"(be cut short somewhere about h... is neither a string )"
+                                      "nor an integer");
+}
+
 TEST_F(LevelTableTest, RowsBeforeAFailureStay) {
     Write(kKeys, {{1, 1, "0", "4", "0"},
                   {2, 1, "1", "5", "1"},
