@@ -379,7 +379,10 @@ void ImageBatch::Start(int workers) {
     if (order_.empty() || !workers_.empty()) return;
     const int n = std::clamp(static_cast<int>(order_.size()), 1, std::max(1, workers));
     for (int i = 0; i < n; ++i) {
-        if (SDL_Thread* t = SDL_CreateThread(&ImageBatch::WorkerMain, "image decoder", this))
+        // Not SDL_CreateThread: it reads a hint, and the window's start-up sets hints on the
+        // main thread meanwhile; SDL's hints are not safe to touch from two threads at once.
+        if (SDL_Thread* t =
+                SDL_CreateThreadWithStackSize(&ImageBatch::WorkerMain, "image decoder", 0, this))
             workers_.push_back(t);
     }
 }
