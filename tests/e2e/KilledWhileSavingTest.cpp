@@ -55,9 +55,10 @@ Child Spawn(const fs::path& script, const fs::path& data) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string scriptArg = script.string(), dataArg = data.string();
-    const char* argv[] = {PLUGBOARD_BINARY,     "--headless",    "--assets",
-                          PLUGBOARD_ASSETS_DIR, "--script",      scriptArg.c_str(),
-                          "--data-dir",         dataArg.c_str(), nullptr};
+    // Instant ads: no ad card over the settings panel to take the switch's touches.
+    const char* argv[] = {PLUGBOARD_BINARY, "--headless",    "--assets", PLUGBOARD_ASSETS_DIR,
+                          "--ads",          "instant",       "--script", scriptArg.c_str(),
+                          "--data-dir",     dataArg.c_str(), nullptr};
     Child c;
     if (posix_spawn(&c.pid, PLUGBOARD_BINARY, &actions, nullptr, const_cast<char**>(argv),
                     environ) != 0) {
