@@ -10,6 +10,10 @@
 #include <string_view>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/GameApp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
@@ -38,8 +42,10 @@ bool Prepare(engine::SdlPlatform& platform, app::GameApp& game, engine::DrawList
     // No screens yet: the current level goes straight onto the board.
     game.StartCurrentLevel();
     if (engine::Camera* cam = engine::Camera::main()) {
+        // Only what shows: the splash's few images, not the level's waiting under it (those
+        // are decoded when they first show, after the first frame is up).
         engine::BuildDrawList(game.scene(), *cam, platform.ScreenWidth(), platform.ScreenHeight(),
-                              list, {.keepHidden = true});
+                              list);
         engine::SdlRenderer::PlanImages(list, platform.StreamingAssetsPath(), images);
         images.Start();
     }
@@ -123,6 +129,14 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
 }
 
 int DesktopApp::Run() {
+#if defined(__GLIBC__)
+    // Large blocks (decoded images, glyph atlases, scratch surfaces) straight from the system
+    // and back: after the first large free glibc would raise this threshold and serve later
+    // ones from its heaps, whose freed pages stay resident. The decoding workers share one
+    // heap with the rest rather than keeping one each.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Declared in the order they must outlive one another: the game goes first.
     engine::SdlWindowOptions w;
     w.width = options_.width;
@@ -188,6 +202,10 @@ int DesktopApp::Run() {
     platform->renderer().AdoptImages(firstImages);
 
     engine::FrameLoop& loop = game->loop();
+    // Work posted from another thread (a reward callback) ends a still screen's wait at once.
+    game->scene().dispatch().SetWakeHook(&engine::SdlPlatform::Wake);
+    // Counted frames (measurements, smoke runs) keep coming on a still screen.
+    if (options_.frames > 0) loop.SetIdleWakeMs(100);
     std::uint64_t shownHash = 0;
     int waitMs = 0;
     int fastPresents = 0;

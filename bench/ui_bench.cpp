@@ -137,11 +137,11 @@ void BM_TextUiFirstFrame(benchmark::State& state) {
         state.PauseTiming();
         atlasBytes = 0;
         for (const auto& [name, image] : list.generated)
-            atlasBytes += static_cast<double>(image->pixels.size() * sizeof(std::uint32_t));
+            atlasBytes += static_cast<double>(image->alpha.size());
         screen.reset();
         state.ResumeTiming();
     }
-    // Held twice: the atlas's pixels and the texture made of them.
+    // The atlases' own bytes, one a pixel (the textures made of them take four).
     state.counters["atlasKiB"] = atlasBytes / 1024;
 }
 BENCHMARK(BM_TextUiFirstFrame)->Unit(benchmark::kMillisecond);

@@ -137,9 +137,8 @@ void Scheduler::RunDue() {
 std::optional<std::int64_t> Scheduler::NextDueMicros() const {
     std::optional<std::int64_t> best;
     for (auto& r : records_) {
-        if (r->dead) continue;
-        std::int64_t due = r->wait == RoutineRecord::Wait::Time ? r->dueMicros : now_;
-        if (!best || due < *best) best = due;
+        if (r->dead || r->wait != RoutineRecord::Wait::Time) continue;
+        if (!best || r->dueMicros < *best) best = r->dueMicros;
     }
     return best;
 }

@@ -148,7 +148,8 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     // Resumes every routine that is due at the current frame and time.
     void RunDue();
-    // The earliest game time at which a waiting routine becomes due (frame waits: now).
+    // The earliest game time at which a routine waiting for time becomes due. Routines waiting
+    // for frames (an input poll) are left out: they run on whatever frame comes next.
     std::optional<std::int64_t> NextDueMicros() const;
     std::size_t Count() const;
 

@@ -41,11 +41,13 @@ struct DrawCommand {
 
 // Pixels the program makes itself (a glyph atlas), drawn like an image file. Its name starts with
 // '@' (see IsGeneratedImageName), which no sprite file's name does.
+// White at the given coverage (glyphs, tinted by the vertex colours): one byte a pixel here, a
+// quarter of what the texture made of it takes.
 struct GeneratedImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, straight alpha, rows from the top
-    std::uint64_t version = 0;          // raised whenever the pixels or the size change
+    std::vector<std::uint8_t> alpha;  // 0 clear .. 255 opaque, rows from the top
+    std::uint64_t version = 0;        // raised whenever the pixels or the size change
 };
 
 inline bool IsGeneratedImageName(std::string_view name) {

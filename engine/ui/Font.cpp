@@ -123,13 +123,13 @@ FontFace::FontFace(Font& font, int pixelSize)
     descent_ = -static_cast<float>(d) * scale_;
     lineGap_ = static_cast<float>(g) * scale_;
     atlasName_ = "@font/" + font_.name() + "/" + std::to_string(pixelSize);
-    // Room for a few dozen glyphs; it grows (doubling) only when a screen needs more.
+    // Room for a handful of glyphs: a screen shows few characters at a large size, and the
+    // atlas is held twice (here and as a texture). It grows (doubling) when a screen needs more.
     int edge = 64;
-    while (edge < pixelSize * 5 && edge < kMaxAtlasEdge)
+    while (edge < pixelSize * 2 && edge < kMaxAtlasEdge)
         edge *= 2;
     atlas_->width = atlas_->height = edge;
-    atlas_->pixels.assign(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge),
-                          0x00FFFFFFu);
+    atlas_->alpha.assign(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge), 0);
     atlas_->version = 1;
 }
 
@@ -138,12 +138,11 @@ void FontFace::Grow() {
     const bool wider = a.width <= a.height;
     const int w = wider ? a.width * 2 : a.width;
     const int h = wider ? a.height : a.height * 2;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                      0x00FFFFFFu);
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int y = 0; y < a.height; ++y)
-        std::copy_n(a.pixels.begin() + static_cast<std::ptrdiff_t>(y) * a.width, a.width,
-                    pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
-    a.pixels = std::move(pixels);
+        std::copy_n(a.alpha.begin() + static_cast<std::ptrdiff_t>(y) * a.width, a.width,
+                    alpha.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    a.alpha = std::move(alpha);
     a.width = w;
     a.height = h;
     ++a.version;
@@ -182,20 +181,14 @@ const GlyphInfo& FontFace::Glyph(char32_t c) {
     const int w = g.x1 - g.x0, h = g.y1 - g.y0;
     if (w > 0 && h > 0) {
         if (Reserve(w, h, g.atlasX, g.atlasY)) {
-            std::vector<unsigned char> coverage(static_cast<std::size_t>(w) *
-                                                static_cast<std::size_t>(h));
-            stbtt_MakeGlyphBitmap(&info, coverage.data(), w, h, w, scale_, scale_, index);
             GeneratedImage& a = *atlas_;
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    const std::uint32_t alpha =
-                        coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                 static_cast<std::size_t>(x)];
-                    a.pixels[static_cast<std::size_t>(g.atlasY + y) *
-                                 static_cast<std::size_t>(a.width) +
-                             static_cast<std::size_t>(g.atlasX + x)] = (alpha << 24) | 0xFFFFFFu;
-                }
-            }
+            // Straight into its place in the atlas.
+            stbtt_MakeGlyphBitmap(
+                &info,
+                a.alpha.data() +
+                    static_cast<std::size_t>(g.atlasY) * static_cast<std::size_t>(a.width) +
+                    static_cast<std::size_t>(g.atlasX),
+                w, h, a.width, scale_, scale_, index);
             ++a.version;
             g.ink = true;
         } else if (!fullWarned_) {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -45,6 +46,11 @@ SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)
     drawableWidth_ = windowWidth_ = options_.width;
     drawableHeight_ = windowHeight_ = options_.height;
 }
+
+namespace {
+// SDL's number for our wake event; 0 until the first window opens.
+std::atomic<Uint32> wakeEvent{0};
+}  // namespace
 
 void SdlPlatform::OpenWindow() {
     if (window_ != nullptr) return;
@@ -95,6 +101,10 @@ void SdlPlatform::OpenWindow() {
     if (SDL_GetRendererInfo(sdl_, &info) == 0)
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     drawer_ = std::make_unique<SdlRenderer>(sdl_, options_.assetsDir);
+    if (wakeEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) wakeEvent.store(type);
+    }
     // Read at the next PumpEvents: a scene may be being built on another thread just now.
     sizeStale_ = true;
 }
@@ -119,6 +129,14 @@ ScreenOrientation SdlPlatform::Orientation() const {
 
 AssetText SdlPlatform::FetchStreamingAsset(const std::string& location) const {
     return ReadTextFile(location);
+}
+
+void SdlPlatform::Wake() {
+    const Uint32 type = wakeEvent.load();
+    if (type == 0) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
 }
 
 void SdlPlatform::RequestQuit() {

@@ -81,6 +81,9 @@ public:
 
     // Posts a quit request, as closing the window does (any thread).
     static void RequestQuit();
+    // Ends a PumpEvents wait without any other effect (any thread): the dispatch queue's wake
+    // hook. Does nothing before a window opens.
+    static void Wake();
     // Frees what SDL keeps for the calling thread (its error text): call before a thread that
     // used SDL and was not made by SDL ends.
     static void ReleaseThreadState();

@@ -55,6 +55,50 @@ bool AllOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// One quad over at least a quarter of the output.
+bool CoversMuch(const DrawCommand& c, int width, int height) {
+    if (c.texture.empty() || c.vertexCount != 4 || width <= 0 || height <= 0) return false;
+    const float w = std::min(c.maxX, static_cast<float>(width)) - std::max(c.minX, 0.f);
+    const float h = std::min(c.maxY, static_cast<float>(height)) - std::max(c.minY, 0.f);
+    return w > 0 && h > 0 && w * h * 4 >= static_cast<float>(width) * static_cast<float>(height);
+}
+
+// Cuts `dst` (and the matching part of `src`, when given) to the output. False when nothing of
+// it shows.
+bool ClipToOutput(SDL_FRect& dst, SDL_FRect* src, int width, int height) {
+    const float x0 = std::max(dst.x, 0.f), y0 = std::max(dst.y, 0.f);
+    const float x1 = std::min(dst.x + dst.w, static_cast<float>(width));
+    const float y1 = std::min(dst.y + dst.h, static_cast<float>(height));
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (src != nullptr) {
+        const float kx = src->w / dst.w, ky = src->h / dst.h;
+        *src = {src->x + (x0 - dst.x) * kx, src->y + (y0 - dst.y) * ky, (x1 - x0) * kx,
+                (y1 - y0) * ky};
+    }
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// Uploads white pixels at the image's coverage, a band of rows at a time (a small scratch
+// buffer rather than a whole second copy of the image).
+void UpdateFromCoverage(SDL_Texture* texture, const GeneratedImage& image) {
+    constexpr int kBand = 32;
+    thread_local std::vector<std::uint32_t> band;
+    band.resize(static_cast<std::size_t>(image.width) * kBand);
+    for (int top = 0; top < image.height; top += kBand) {
+        const int rows = std::min(kBand, image.height - top);
+        const std::uint8_t* from = image.alpha.data() + static_cast<std::size_t>(top) *
+                                                            static_cast<std::size_t>(image.width);
+        const std::size_t n =
+            static_cast<std::size_t>(rows) * static_cast<std::size_t>(image.width);
+        for (std::size_t i = 0; i < n; ++i)
+            band[i] = (static_cast<std::uint32_t>(from[i]) << 24) | 0xFFFFFFu;
+        const SDL_Rect rect{0, top, image.width, rows};
+        SDL_UpdateTexture(texture, &rect, band.data(),
+                          image.width * static_cast<int>(sizeof(std::uint32_t)));
+    }
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
@@ -176,7 +220,7 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
 void SdlRenderer::UploadGenerated(const DrawList& list) {
     for (const auto& [name, image] : list.generated) {
         if (!image || image->width <= 0 || image->height <= 0 ||
-            image->pixels.size() !=
+            image->alpha.size() !=
                 static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
             continue;
         Texture& t = textures_[name];
@@ -199,8 +243,7 @@ void SdlRenderer::UploadGenerated(const DrawList& list) {
             // Drawn pixel for pixel (glyphs are rasterised at the size they show).
             SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
         }
-        SDL_UpdateTexture(t.texture, nullptr, image->pixels.data(),
-                          image->width * static_cast<int>(sizeof(std::uint32_t)));
+        UpdateFromCoverage(t.texture, *image);
         t.width = t.sourceWidth = image->width;
         t.height = t.sourceHeight = image->height;
         t.opaque = false;
@@ -257,6 +300,7 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
                  br.position.y - tl.position.y},
                 {}};
         if (p.dst.w <= 0 || p.dst.h <= 0) return false;
+        SDL_FRect src{};
         if (tex != nullptr) {
             if (tl.uv.y != tr.uv.y || bl.uv.y != br.uv.y || tl.uv.x != bl.uv.x ||
                 tr.uv.x != br.uv.x)
@@ -267,9 +311,16 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
             const float y1 = br.uv.y * static_cast<float>(tex->height);
             if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 <= x0 || y1 <= y0)
                 return false;
-            p.src = {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
-                     static_cast<int>(std::lround(x1 - x0)),
-                     static_cast<int>(std::lround(y1 - y0))};
+            src = {x0, y0, x1 - x0, y1 - y0};
+        }
+        if (!ClipToOutput(p.dst, tex != nullptr ? &src : nullptr, outputWidth_, outputHeight_))
+            continue;
+        if (tex != nullptr) {
+            p.src = {static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                     std::max(1, static_cast<int>(std::lround(src.x + src.w)) -
+                                     static_cast<int>(std::lround(src.x))),
+                     std::max(1, static_cast<int>(std::lround(src.y + src.h)) -
+                                     static_cast<int>(std::lround(src.y)))};
         }
         pieces.push_back(p);
     }
@@ -299,7 +350,10 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
     std::size_t i = begin;
     while (i < end) {
         const DrawCommand& first = cmds[i];
-        if (i >= list.sceneCommands) {
+        // The UI, and any image that covers much of the output (a backdrop): SDL's triangle
+        // rasteriser is far slower there, and the software one copies an image that runs past
+        // the output's edges whole into a scratch surface first.
+        if (i >= list.sceneCommands || CoversMuch(first, outputWidth_, outputHeight_)) {
             Texture* t = first.texture.empty() ? nullptr : TextureFor(first.texture);
             if ((first.texture.empty() || t != nullptr) && DrawAsRectangles(list, first, t)) {
                 ++stats_.drawn;
@@ -348,6 +402,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     stats_.commands = n;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    outputWidth_ = ow;
+    outputHeight_ = oh;
     const Uint8 cr = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.r, 0.f, 1.f) * 255));
     const Uint8 cg = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.g, 0.f, 1.f) * 255));
     const Uint8 cb = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.b, 0.f, 1.f) * 255));
@@ -376,7 +432,7 @@ void SdlRenderer::Draw(const DrawList& list) {
         if (stale || unchanged > cached_.size()) {
             cacheValid_ = false;
             cached_.clear();
-            if (unchanged > 0 && EnsureCache(ow, oh) &&
+            if (unchanged >= cacheMinimum_ && unchanged > 0 && EnsureCache(ow, oh) &&
                 SDL_SetRenderTarget(renderer_, cache_) == 0) {
                 clear();
                 DrawRange(list, 0, unchanged);

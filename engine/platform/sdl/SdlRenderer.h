@@ -32,7 +32,9 @@ struct DrawStats {
 //
 // The longest run of commands at the start of the list that also started the previous frame
 // is kept in a target texture, so a frame where only the last few commands change (a dragged
-// piece drawn on top) copies that texture and draws only the rest.
+// piece drawn on top of a board of dozens of sprites) copies that texture and draws only the
+// rest. A shorter run than the cache minimum is drawn as it is: a backdrop and a few images
+// cost about what copying the cache costs, and the cache is an output-sized texture.
 class SdlRenderer {
 public:
     // Does not own `renderer`, which must outlive this object.
@@ -57,6 +59,8 @@ public:
     // Forgets the cached prefix (the output was resized or its contents were lost).
     void DropCache();
     void SetPrefixCacheEnabled(bool enabled);
+    static constexpr std::size_t kPrefixCacheMinimum = 12;
+    void SetPrefixCacheMinimum(std::size_t commands) { cacheMinimum_ = commands; }
 
     const DrawStats& lastStats() const { return stats_; }
     std::size_t loadedTextureCount() const { return textures_.size(); }
@@ -90,6 +94,8 @@ private:
     bool software_ = false;
     bool targets_ = false;
     bool cacheEnabled_ = true;
+    std::size_t cacheMinimum_ = kPrefixCacheMinimum;
+    int outputWidth_ = 0, outputHeight_ = 0;  // of the frame being drawn
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_set<std::string> warned_;
 

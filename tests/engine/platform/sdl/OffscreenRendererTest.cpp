@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -268,6 +269,7 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
     engine::SpriteRenderer& under2 = Add("under", {0.3f, 0, 0}, 1);
     engine::SpriteRenderer& over = Add("over", {0, 0, 0}, 2, 60);
     OffscreenRenderer cached(200, 200, sprites.path());
+    cached.renderer().SetPrefixCacheMinimum(1);
     OffscreenRenderer fresh(200, 200, sprites.path());
     fresh.renderer().SetPrefixCacheEnabled(false);
 
@@ -312,6 +314,78 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
             for (int x = 0; x < 200; ++x)
                 differing += !(cached.PixelAt(x, y) == fresh.PixelAt(x, y));
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// The cache is an output-sized texture: a backdrop and a few images beneath what moves are
+// drawn as they are, a board of many sprites beneath a dragged piece comes from the cache.
+TEST_F(SpriteSceneTest, OnlyALongUnchangedPrefixIsCached) {
+    sprites.Solid("back", {20, 30, 40, 255});
+    sprites.Solid("tile", {200, 40, 40, 255});
+    sprites.Solid("moving", {40, 40, 200, 255});
+    Add("back", {}, 0, 200);
+    Add("tile", {-0.5f, 0.5f, 0}, 1, 50);
+    engine::SpriteRenderer& moving = Add("moving", {}, 100, 40);
+    OffscreenRenderer r(200, 200, sprites.path());
+    auto dragFrames = [&] {
+        std::size_t fromCache = 0;
+        for (int i = 0; i < 4; ++i) {
+            moving.transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+            Draw(r);
+            fromCache = std::max(fromCache, r.renderer().lastStats().fromCache);
+        }
+        return fromCache;
+    };
+    EXPECT_EQ(dragFrames(), 0u) << "two images beneath";
+    const std::size_t many = engine::SdlRenderer::kPrefixCacheMinimum;
+    for (std::size_t i = 2; i < many; ++i)
+        Add("tile", {-0.8f + 0.1f * static_cast<float>(i), -0.5f, 0}, 1 + static_cast<int>(i), 10);
+    EXPECT_EQ(dragFrames(), many) << "a board of sprites beneath";
+}
+
+// An image larger than the output (a backdrop scaled to cover any screen shape) shows the part
+// of it that lies on the output, in place: each quarter of it where it belongs.
+TEST_F(SpriteSceneTest, AnImageRunningPastTheOutputShowsItsVisiblePartInPlace) {
+    const Rgba8 tl{220, 30, 30, 255}, tr{30, 30, 220, 255}, bl{30, 200, 30, 255},
+        br{240, 240, 240, 255};
+    DrawList quarters;
+    quarters.width = quarters.height = 20;
+    for (auto [x, y, c] : {std::tuple{0, 0, tl}, {10, 0, tr}, {0, 10, bl}, {10, 10, br}}) {
+        const auto first = static_cast<std::uint32_t>(quarters.vertices.size());
+        for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
+            engine::DrawVertex v;
+            v.position = {static_cast<float>(x + dx), static_cast<float>(y + dy)};
+            v.r = c.r;
+            v.g = c.g;
+            v.b = c.b;
+            quarters.vertices.push_back(v);
+        }
+        engine::DrawCommand cmd;
+        cmd.firstVertex = first;
+        cmd.vertexCount = 4;
+        cmd.firstIndex = static_cast<std::uint32_t>(quarters.indices.size());
+        cmd.indexCount = 6;
+        for (int k : {0, 1, 2, 0, 2, 3})
+            quarters.indices.push_back(k);
+        quarters.commands.push_back(cmd);
+    }
+    sprites.Save("quarters", quarters);
+    // 3 x 3 units over a 2 x 2 view, its middle 20 pixels right of and 30 below the centre.
+    engine::SpriteRenderer& big = Add("quarters", {0.2f, -0.3f, 0}, 0);
+    big.transform().SetLocalScale({3, 3, 1});
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "through the cache" : "drawn as it is");
+        OffscreenRenderer r(200, 200, sprites.path());
+        if (cached) r.renderer().SetPrefixCacheMinimum(1);
+        Draw(r);
+        Draw(r);  // the second frame is drawn from the cache, when there is one
+        EXPECT_TRUE(Near(r.PixelAt(0, 0), tl));
+        EXPECT_TRUE(Near(r.PixelAt(116, 126), tl));
+        EXPECT_TRUE(Near(r.PixelAt(124, 126), tr));
+        EXPECT_TRUE(Near(r.PixelAt(116, 134), bl));
+        EXPECT_TRUE(Near(r.PixelAt(124, 134), br));
+        EXPECT_TRUE(Near(r.PixelAt(199, 199), br));
+        EXPECT_TRUE(Near(r.PixelAt(199, 0), tr));
     }
 }
 

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -175,6 +177,56 @@ TEST(SdlPlatformTest, EventsBecomeTouchesPauseAndQuitWithoutTwins) {
             return r.out.str();
         },
         30);
+    std::filesystem::remove_all(data);
+    ASSERT_TRUE(child.finished) << "the child did not finish";
+    EXPECT_EQ(child.report, "");
+    EXPECT_EQ(child.status, 0);
+}
+
+// A still screen waits long for input; work posted from another thread (an ad's reward) must
+// end that wait through the dispatch queue's hook, not sit until the wait runs out.
+TEST(SdlPlatformTest, WorkPostedFromAnotherThreadEndsAWaitForEvents) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("plugboard-wake-" + std::to_string(getpid()));
+
+    const testsupport::ChildOutcome child = testsupport::RunInChild(
+        [&]() -> std::string {
+            setenv("DISPLAY", x.display().c_str(), 1);
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+            engine::SdlWindowOptions o;
+            o.width = 100;
+            o.height = 200;
+            o.dataDir = data;
+            engine::SdlPlatform p(o);
+            p.OpenWindow();
+            engine::Scene scene(&p);
+            scene.dispatch().SetWakeHook(&engine::SdlPlatform::Wake);
+            for (int i = 0; i < 20; ++i)
+                p.PumpEvents(&scene, 10);
+            Report r;
+            bool ran = false;
+            // Far longer than the post takes to come: only the wake ends the wait early.
+            constexpr int kWaitMs = 20'000;
+            const auto start = std::chrono::steady_clock::now();
+            std::thread reward([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                scene.dispatch().Post([&] { ran = true; });
+            });
+            const engine::PumpResult woke = p.PumpEvents(&scene, kWaitMs);
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+            reward.join();
+            r.Equal(waited < kWaitMs / 2, true, "the wait ended before it ran out");
+            r.Equal(woke.quit || woke.back || woke.redraw, false, "the wake asks for nothing");
+            scene.Tick(16'000);
+            r.Equal(ran, true, "the posted work ran on the next frame");
+            return r.out.str();
+        },
+        60);
     std::filesystem::remove_all(data);
     ASSERT_TRUE(child.finished) << "the child did not finish";
     EXPECT_EQ(child.report, "");

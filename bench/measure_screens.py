@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+# Measures the Release window game's screens under Xvfb at one window size: start to the first
+# painted splash frame with a fresh data folder (and with the image cache of an earlier run kept),
+# then, with saved progress so the splash leads to the level select, peak resident memory and CPU
+# on the still level select.
+#
+#   bench/measure_screens.py [--build build/rel] [--window 1080x1920] [--runs 10] [--idle-seconds 10]
+#
+# Needs Xvfb. Prints one line per figure; exits non-zero if the game fails to start or to quit in
+# order.
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PREFIX = "_com.Quarnvelle.MORVELTASKIN"
+
+
+def start_xvfb(width, height):
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                             f"{width + 200}x{height + 200}x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        proc.kill()
+        sys.exit("Xvfb did not start")
+    return proc, ":" + number
+
+
+def env_for(display, renderer):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_RENDER_DRIVER", None)
+    if renderer:
+        env["SDL_RENDER_DRIVER"] = renderer
+    return env
+
+
+def first_frame_ms(binary, display, window, data, renderer):
+    time.sleep(0.7)  # Xvfb is slow to take a new client just after one has gone
+    t0 = time.monotonic()
+    out = subprocess.run([binary, "--window", window, "--frames", "1", "--data-dir", data],
+                         env=env_for(display, renderer), capture_output=True, text=True,
+                         timeout=60)
+    if out.returncode != 0:
+        sys.exit(f"the game failed to start: {out.stderr}")
+    line = next(l for l in out.stdout.splitlines() if l.startswith("first frame presented"))
+    return (int(line.split()[-2]) / 1e6 - t0) * 1000
+
+
+def start_times(binary, display, window, runs, renderer):
+    fresh, kept = [], []
+    with tempfile.TemporaryDirectory() as keep:
+        first_frame_ms(binary, display, window, keep, renderer)  # warms the OS's file cache
+        for _ in range(runs):
+            with tempfile.TemporaryDirectory() as data:
+                fresh.append(first_frame_ms(binary, display, window, data, renderer))
+            kept.append(first_frame_ms(binary, display, window, keep, renderer))
+    return fresh, kept
+
+
+def progress_prefs(data):
+    """Saved data of a player who won levels 1 and 2: the splash leads to the level select."""
+    levels = {"nowPlayLevel": 2,
+              "levelDataList": [{"levelIndex": i, "unlock": i < 2} for i in range(52)]}
+    prefs = {"floats": {}, "strings": {
+        "FIRSTGAMEONE" + PREFIX: "false",
+        "LEVELDATAONE" + PREFIX: json.dumps(levels, separators=(",", ":")),
+    }}
+    with open(os.path.join(data, "prefs.json"), "w") as f:
+        json.dump(prefs, f)
+
+
+def proc_status(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for l in f:
+            if l.startswith(key + ":"):
+                return int(l.split()[1]) / 1024
+    return float("nan")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def level_select(binary, display, window, idle_seconds, renderer, fresh_cache):
+    with tempfile.TemporaryDirectory() as data:
+        progress_prefs(data)
+        if not fresh_cache:  # a run before this one leaves the decoded images behind
+            first_frame_ms(binary, display, window, data, renderer)
+            progress_prefs(data)
+        time.sleep(0.7)
+        proc = subprocess.Popen([binary, "--window", window, "--data-dir", data],
+                                env=env_for(display, renderer), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        time.sleep(5.0)  # the splash plays out; the level select's list settles
+        c0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(idle_seconds)
+        c1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        rss = proc_status(proc.pid, "VmHWM")
+        now = proc_status(proc.pid, "VmRSS")
+        proc.send_signal(signal.SIGTERM)
+        try:
+            code = proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            sys.exit("the game did not quit on SIGTERM")
+        if code != 0:
+            sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
+    return rss, now, (c1 - c0) / (t1 - t0) * 100
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "rel"))
+    ap.add_argument("--window", default="1080x1920")
+    ap.add_argument("--runs", type=int, default=10)
+    ap.add_argument("--idle-seconds", type=float, default=10)
+    ap.add_argument("--renderer", default="", help="SDL_RENDER_DRIVER (default: the game's pick)")
+    ap.add_argument("--skip-start", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.join(args.build, "app", "plugboard")
+    if not os.access(binary, os.X_OK):
+        sys.exit(f"no game at {binary}: build it (cmake --build {args.build} --target plugboard)")
+    w, h = (int(v) for v in args.window.split("x"))
+    xvfb, display = start_xvfb(w, h)
+    try:
+        if not args.skip_start:
+            fresh, kept = start_times(binary, display, args.window, args.runs, args.renderer)
+            for name, t in (("fresh data folder", fresh), ("image cache kept", kept)):
+                print(f"{args.window} start to first frame ({name}): median "
+                      f"{statistics.median(t):.1f} ms (min {min(t):.1f}, max {max(t):.1f})")
+        for fresh_cache in (True, False):
+            rss, now, idle = level_select(binary, display, args.window, args.idle_seconds,
+                                          args.renderer, fresh_cache)
+            name = "fresh data folder" if fresh_cache else "image cache kept"
+            print(f"{args.window} level select ({name}): peak resident {rss:.1f} MB "
+                  f"(now {now:.1f} MB), idle CPU {idle:.2f} % of one core")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+// How long a front end may wait between frames on a still screen, and the wake hook that ends
+// the wait for work posted from another thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/Clock.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Waiter : Component {
+    Routine Sleep(int ms) { co_await Delay(ms); }
+    Routine Poll() {
+        for (;;)
+            co_await NextFrame{};
+    }
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    FixedStepClock clock{10'000};
+    Scene scene;
+    FrameLoop loop{scene, clock};
+    Waiter& waiter = scene.CreateGameObject("waiter").AddComponent<Waiter>();
+
+    // Runs still frames until the loop stops settling; returns its wait then.
+    int SettledWait() {
+        int wait = 0;
+        for (int i = 0; i < FrameLoop::kSettleFrames + 1; ++i) {
+            loop.RunFrame();
+            wait = loop.IdleWaitMs(false);
+        }
+        return wait;
+    }
+};
+
+TEST_F(FrameLoopTest, AStillScreenWaitsForTheNextDueRoutineOrTheIdleWake) {
+    loop.RunFrame();
+    EXPECT_EQ(loop.IdleWaitMs(true), 0) << "a changed picture draws at once";
+    EXPECT_EQ(loop.IdleWaitMs(false), 1000 / scene.targetFrameRate()) << "settling";
+
+    // A routine that polls every frame (input) does not keep the screen awake: input wakes it.
+    waiter.StartCoroutine(waiter.Poll());
+    EXPECT_EQ(SettledWait(), FrameLoop::kIdleWakeMs);
+
+    const std::int64_t due = scene.timeMicros() + 250'000;
+    waiter.StartCoroutine(waiter.Sleep(250));
+    const int wait = SettledWait();
+    EXPECT_EQ(wait, (due - scene.timeMicros()) / 1000);
+    EXPECT_LT(wait, 250);
+
+    loop.SetIdleWakeMs(100);
+    EXPECT_EQ(SettledWait(), 100);
+}
+
+TEST_F(FrameLoopTest, PostedWorkEndsTheWaitThroughTheHookFromAnyThread) {
+    EXPECT_EQ(SettledWait(), FrameLoop::kIdleWakeMs);
+    std::atomic<int> wakes{0};
+    scene.dispatch().SetWakeHook([&] { ++wakes; });
+    bool ran = false;
+    std::thread reward([&] { scene.dispatch().Post([&] { ran = true; }); });
+    reward.join();
+    EXPECT_EQ(wakes.load(), 1);
+    // Posted after the frame drained the queue: the next wait is none at all.
+    EXPECT_EQ(loop.IdleWaitMs(false), 0);
+    loop.RunFrame();
+    EXPECT_TRUE(ran);
+    scene.dispatch().SetWakeHook({});
+    scene.dispatch().Post([] {});
+    EXPECT_EQ(wakes.load(), 1);
+}
+
+}  // namespace
