@@ -154,7 +154,7 @@ int DesktopApp::Run() {
     std::unique_ptr<app::GameApp> game;
     engine::DrawList list;
     const std::string imageCache = (platform->dataDir() / "image-cache").string();
-    engine::ImageBatch firstImages(imageCache);
+    auto firstImages = std::make_unique<engine::ImageBatch>(imageCache);
     std::string assetError;
     bool started = false;
     std::exception_ptr failure;
@@ -162,7 +162,7 @@ int DesktopApp::Run() {
         try {
             game = std::make_unique<app::GameApp>(
                 *platform, &audio, std::make_unique<engine::RealClock>(), options_.assetsDir);
-            started = Prepare(*platform, *game, list, firstImages);
+            started = Prepare(*platform, *game, list, *firstImages);
         } catch (const scene::AssetError& e) {
             assetError = e.what();
         } catch (...) {
@@ -199,7 +199,8 @@ int DesktopApp::Run() {
         return 1;
     }
     platform->renderer().SetImageCache(imageCache);
-    platform->renderer().AdoptImages(firstImages);
+    // The first frame shows what is decoded by then; the rest joins as it comes.
+    platform->renderer().AdoptAsDecoded(std::move(firstImages));
 
     engine::FrameLoop& loop = game->loop();
     // Work posted from another thread (a reward callback) ends a still screen's wait at once.
@@ -233,8 +234,11 @@ int DesktopApp::Run() {
             list.width = w;
             list.height = h;
         }
-        const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw;
+        const bool decoded = platform->renderer().AdoptDecoded();
+        const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw || decoded;
         waitMs = loop.IdleWaitMs(changed);
+        if (platform->renderer().decoding())
+            waitMs = std::min(waitMs, 1000 / std::max(1, game->scene().targetFrameRate()));
         if (changed) {
             const auto period =
                 std::chrono::microseconds(1'000'000 / std::max(1, game->scene().targetFrameRate()));

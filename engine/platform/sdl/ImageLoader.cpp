@@ -410,6 +410,12 @@ void ImageBatch::Work() {
     }
 }
 
+bool ImageBatch::Ready(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(name);
+    return it != jobs_.end() && it->second.done && !it->second.taken;
+}
+
 DecodedImage ImageBatch::Take(const std::string& name) {
     std::unique_lock lock(mutex_);
     Job& job = jobs_.at(name);

@@ -45,6 +45,8 @@ public:
     int LongestEdge(const std::string& name) const;
     // Waits until that image is decoded and hands it over (once). Unknown name: an error.
     DecodedImage Take(const std::string& name);
+    // Whether Take would hand that image over at once (decoded, not taken yet).
+    bool Ready(const std::string& name);
 
 private:
     struct Job {

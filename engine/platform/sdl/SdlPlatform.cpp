@@ -101,6 +101,11 @@ void SdlPlatform::OpenWindow() {
     if (SDL_GetRendererInfo(sdl_, &info) == 0)
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     drawer_ = std::make_unique<SdlRenderer>(sdl_, options_.assetsDir);
+    // Has the renderer set up its output now (the software one makes the window's shared
+    // framebuffer on first use), while the scene is still being built on another thread.
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_RenderFlush(sdl_);
     if (wakeEvent.load() == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         if (type != static_cast<Uint32>(-1)) wakeEvent.store(type);

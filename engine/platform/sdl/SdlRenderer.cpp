@@ -205,10 +205,47 @@ void SdlRenderer::AdoptImages(ImageBatch& batch) {
     }
 }
 
+void SdlRenderer::AdoptAsDecoded(std::unique_ptr<ImageBatch> batch) {
+    decoding_ = std::move(batch);
+    pending_.clear();
+    if (!decoding_) return;
+    for (const std::string& name : decoding_->names())
+        pending_.insert(name);
+    AdoptDecoded();
+}
+
+bool SdlRenderer::AdoptDecoded() {
+    if (!decoding_) return false;
+    bool made = false;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!decoding_->Ready(*it)) {
+            ++it;
+            continue;
+        }
+        if (NeedsLoading(*it, static_cast<float>(decoding_->LongestEdge(*it)))) {
+            MakeTexture(*it, decoding_->Take(*it), textures_[*it]);
+            made = true;
+        }
+        it = pending_.erase(it);
+    }
+    if (pending_.empty()) decoding_.reset();
+    if (made) {
+        // Frames drawn without these images are no prefix to build on.
+        cacheValid_ = false;
+        cached_.clear();
+        last_.clear();
+    }
+    return made;
+}
+
+bool SdlRenderer::Pending(const std::string& name) const {
+    return !pending_.empty() && pending_.contains(name);
+}
+
 void SdlRenderer::LoadMissing(const DrawList& list) {
     ImageBatch batch(imageCache_);
     for (const DrawCommand& c : list.commands) {
-        if (!c.texture.empty() && !IsGeneratedImageName(c.texture) &&
+        if (!c.texture.empty() && !IsGeneratedImageName(c.texture) && !Pending(c.texture) &&
             NeedsLoading(c.texture, c.texturePixels))
             batch.Add(c.texture, ImagePath(spritesDir_, c.texture), Edge(c.texturePixels));
     }
@@ -350,6 +387,10 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
     std::size_t i = begin;
     while (i < end) {
         const DrawCommand& first = cmds[i];
+        if (!first.texture.empty() && Pending(first.texture)) {
+            ++i;  // still decoding: shown from a later frame
+            continue;
+        }
         // The UI, and any image that covers much of the output (a backdrop): SDL's triangle
         // rasteriser is far slower there, and the software one copies an image that runs past
         // the output's edges whole into a scratch surface first.
@@ -395,6 +436,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+    AdoptDecoded();
     LoadMissing(list);
     UploadGenerated(list);
     stats_ = DrawStats{};

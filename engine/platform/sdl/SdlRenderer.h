@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,6 +53,15 @@ public:
     static void PlanImages(const DrawList& list, const std::string& assetsDir, ImageBatch& batch);
     // Makes textures of the images in `batch` that are not loaded yet, waiting for each.
     void AdoptImages(ImageBatch& batch);
+    // Takes the batch's images as they finish decoding, without waiting: each Draw (or
+    // AdoptDecoded) makes textures of those done by then. Until an image is done, what draws
+    // it is left out of the frame, so a large one (a backdrop) does not hold back the first.
+    void AdoptAsDecoded(std::unique_ptr<ImageBatch> batch);
+    // Makes textures of the images decoded since the last call; true when it made any (the
+    // frame needs drawing again, though its list is unchanged).
+    bool AdoptDecoded();
+    // Whether images handed to AdoptAsDecoded are still being decoded.
+    bool decoding() const { return decoding_ != nullptr; }
 
     // Where large decoded images are kept between runs (see DecodeImage); empty: nowhere.
     void SetImageCache(std::string folder) { imageCache_ = std::move(folder); }
@@ -81,6 +91,7 @@ private:
 
     Texture* TextureFor(const std::string& name);
     bool NeedsLoading(const std::string& name, float pixels) const;
+    bool Pending(const std::string& name) const;
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
     void LoadMissing(const DrawList& list);
     void UploadGenerated(const DrawList& list);
@@ -98,6 +109,8 @@ private:
     int outputWidth_ = 0, outputHeight_ = 0;  // of the frame being drawn
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_set<std::string> warned_;
+    std::unique_ptr<ImageBatch> decoding_;
+    std::unordered_set<std::string> pending_;  // in decoding_, not made textures yet
 
     SDL_Texture* cache_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;

@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/ImageLoader.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
@@ -387,6 +391,39 @@ TEST_F(SpriteSceneTest, AnImageRunningPastTheOutputShowsItsVisiblePartInPlace) {
         EXPECT_TRUE(Near(r.PixelAt(199, 199), br));
         EXPECT_TRUE(Near(r.PixelAt(199, 0), tr));
     }
+}
+
+// Images handed over while they decode never hold a frame back: until one is done, what draws
+// it is left out (not drawn blank or decoded again on the spot); once done it shows.
+TEST_F(SpriteSceneTest, AnImageStillDecodingIsLeftOutUntilItIsDone) {
+    const Rgba8 slow{200, 40, 40, 255}, quick{40, 40, 200, 255};
+    sprites.Solid("slow", slow);
+    sprites.Solid("quick", quick);
+    Add("slow", {-0.5f, 0, 0}, 0);
+    Add("quick", {0.5f, 0, 0}, 1);
+    OffscreenRenderer r(200, 200, sprites.path());
+    auto batch = std::make_unique<engine::ImageBatch>();
+    batch->Add("slow", sprites.file("slow").string(), 100);
+    engine::ImageBatch& decoding = *batch;
+    r.renderer().AdoptAsDecoded(std::move(batch));  // not started: nothing is done yet
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(50, 100), {0, 0, 0, 255})) << "left out";
+    EXPECT_TRUE(Near(r.PixelAt(150, 100), quick));
+    int w = 0, h = 0;
+    EXPECT_FALSE(r.renderer().LoadedSize("slow", w, h)) << "not decoded a second time";
+    EXPECT_TRUE(r.renderer().decoding());
+
+    decoding.Start();
+    bool made = false;
+    for (int i = 0; i < 1000 && r.renderer().decoding(); ++i) {
+        made = r.renderer().AdoptDecoded() || made;
+        if (r.renderer().decoding()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(made) << "the frame is to be drawn again";
+    ASSERT_FALSE(r.renderer().decoding());
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(50, 100), slow));
+    EXPECT_TRUE(Near(r.PixelAt(150, 100), quick));
 }
 
 TEST(OffscreenRendererTest, SavesAPngOrSaysWhyNot) {
