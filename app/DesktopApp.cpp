@@ -68,8 +68,9 @@ const char* DesktopUsage() {
   --help           show this text
   --version        show the version
 
-Drag pieces with the mouse (or a touch screen); Escape or closing the window quits (progress
-is saved).
+Drag pieces with the mouse (or a touch screen); a tap turns a piece in the tray. Escape goes
+back: it closes the settings panel, else leaves a level for the level select, else quits.
+Closing the window quits too; progress is saved either way.
 )";
 }
 
