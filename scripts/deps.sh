@@ -7,6 +7,8 @@ plugboard_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
+# What only ./test needs: xdotool drives the real window game's mouse under Xvfb.
+plugboard_test_packages=(xdotool)
 
 plugboard_install_missing() {
   local missing=()

@@ -1,0 +1,103 @@
+// The shipped game at phone size on its first level of six pieces, built off-screen and ticked
+// with the fixed step; shared by the benchmarks that play over it.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/audio/HeadlessAudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "game/flow/GameManager.h"
+#include "game/puzzle/Block.h"
+#include "game/puzzle/BoardManager.h"
+#include "game/puzzle/Level.h"
+#include "scene/GameScene.h"
+
+namespace benchscene {
+
+constexpr int kWidth = 1080, kHeight = 1920;
+constexpr std::int64_t kFrameMicros = 16'667;
+
+// The index of the first shipped level with six pieces.
+inline int SixPieceLevel(const scene::GameScene& data) {
+    for (std::size_t i = 0; i < data.levels().size(); ++i) {
+        if (data.levels()[i].answerPosition.size() == 6) return static_cast<int>(i);
+    }
+    throw std::runtime_error("no shipped level has six pieces");
+}
+
+// True once the level's opening sequence is over and no piece is still gliding in.
+inline bool LevelSettled() {
+    const BoardManager* board = BoardManager::Instance();
+    if (board == nullptr || board->IsSequenceRunning()) return false;
+    const Level* level = board->LevelInPlay();
+    if (level == nullptr) return false;
+    for (const auto& piece : level->answerBlocks) {
+        if (!piece || piece->IsMoving()) return false;
+    }
+    return true;
+}
+
+// The game built, the six-piece level started and settled; Hold() picks up its first piece.
+class DragScene {
+public:
+    DragScene() : data_(PLUGBOARD_ASSETS_DIR), platform_(PLUGBOARD_ASSETS_DIR) {
+        platform_.SetScreenSize(kWidth, kHeight);
+        level_ = SixPieceLevel(data_);
+        scene_ = std::make_unique<engine::Scene>(&platform_);
+        data_.Build(*scene_, &audio_);
+        GameManager& game = *GameManager::Instance();
+        game.now_Level_Index = level_;
+        game.Now_Game_Start(true);
+        Frames(120);  // the opening sequence brings the tray in
+        if (!LevelSettled()) throw std::runtime_error("the opening sequence did not end");
+        const Block& piece = *BoardManager::Instance()->NowLevel->answerBlocks.at(0);
+        const engine::Vector3 s =
+            engine::Camera::main()->WorldToScreenPoint(piece.transform().position());
+        grab_ = {s.x, s.y};
+        platform_.Input().TouchDown(0, grab_);
+        Frames(20);  // picked up, faded to see-through
+    }
+    ~DragScene() { scene_.reset(); }
+
+    // The held piece moves along a small circle over the board; one frame passes.
+    void Step() {
+        ++step_;
+        const float a = static_cast<float>(step_) * 0.2f;
+        platform_.Input().TouchMove(0,
+                                    {grab_.x + 40 * std::cos(a), grab_.y + 700 + 40 * std::sin(a)});
+        Frames(1);
+    }
+    void Build(engine::DrawList& list) {
+        engine::BuildDrawList(*scene_, *engine::Camera::main(), kWidth, kHeight, list);
+    }
+    // Where the held piece is now, in world units.
+    engine::Vector3 HeldPosition() const {
+        return BoardManager::Instance()->NowLevel->answerBlocks.at(0)->transform().position();
+    }
+    engine::Scene& scene() { return *scene_; }
+    engine::HeadlessPlatform& platform() { return platform_; }
+    const scene::GameScene& data() const { return data_; }
+    int level() const { return level_; }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            scene_->Tick(kFrameMicros);
+    }
+
+private:
+    scene::GameScene data_;
+    engine::HeadlessPlatform platform_;
+    engine::HeadlessAudioDevice audio_;
+    std::unique_ptr<engine::Scene> scene_;
+    engine::Vector2 grab_;
+    int level_ = -1;
+    int step_ = 0;
+};
+
+}  // namespace benchscene
