@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -16,12 +17,17 @@
 #include "game/puzzle/Block.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/puzzle/Level.h"
+#include "game/screens/BaseContext.h"
+#include "game/screens/ContextManager.h"
+#include "game/screens/UIType.h"
 #include "scene/GameScene.h"
 
 namespace benchscene {
 
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr std::int64_t kFrameMicros = 16'667;
+
+using DragSceneTicker = std::function<void()>;
 
 // The index of the first shipped level with six pieces.
 inline int SixPieceLevel(const scene::GameScene& data) {
@@ -43,7 +49,23 @@ inline bool LevelSettled() {
     return true;
 }
 
-// The game built, the six-piece level started and settled; Hold() picks up its first piece.
+// Starts level index `level` on the game screen as a level entry does: the splash played out
+// first (else its end puts the guided first level in play), the level built again, the game
+// screen entered again for it.
+inline void StartLevelOnGameScreen(DragSceneTicker tick, int level) {
+    ContextManager* stack = Singleton<ContextManager>::Instance();
+    for (int f = 0; f < 1000 && stack->PeekOrNull() != nullptr &&
+                    &stack->PeekOrNull()->ViewType() == &UIType::LoadingWindow;
+         ++f)
+        tick();
+    GameManager& game = *GameManager::Instance();
+    game.now_Level_Index = level;
+    game.To_Retry_Level();
+    stack->Push(std::make_unique<GameViewContext>());
+}
+
+// The game built, the six-piece level started on the game screen and settled, its first piece
+// held.
 class DragScene {
 public:
     DragScene() : data_(PLUGBOARD_ASSETS_DIR), platform_(PLUGBOARD_ASSETS_DIR) {
@@ -51,11 +73,10 @@ public:
         level_ = SixPieceLevel(data_);
         scene_ = std::make_unique<engine::Scene>(&platform_);
         data_.Build(*scene_, &audio_);
-        GameManager& game = *GameManager::Instance();
-        game.now_Level_Index = level_;
-        game.Now_Game_Start(true);
+        StartLevelOnGameScreen([this] { Frames(1); }, level_);
         Frames(120);  // the opening sequence brings the tray in
-        if (!LevelSettled()) throw std::runtime_error("the opening sequence did not end");
+        if (!LevelSettled() || GameManager::Instance()->now_Level_Index != level_)
+            throw std::runtime_error("the six-piece level is not settled in play");
         const Block& piece = *BoardManager::Instance()->NowLevel->answerBlocks.at(0);
         const engine::Vector3 s =
             engine::Camera::main()->WorldToScreenPoint(piece.transform().position());
