@@ -1,6 +1,7 @@
 // AdCard: built on first use as the canvas's last child, kept last while it shows, and left
 // inactive (not laid out, not drawn) between cards.
 #include "scene/AdCard.h"
+#include "scene/TemplateParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,45 +22,15 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using ui::AddImage;
+using ui::AddLabel;
+using ui::kAqua;
+using ui::kInk;
+using ui::kSoftInk;
+using ui::Placed;
+using ui::UiSprite;
 
-constexpr Color kInk{0.204f, 0.267f, 0.353f};  // the screens' titles (#34445A)
-constexpr Color kSoftInk{0.204f, 0.267f, 0.353f, 0.7f};
-constexpr Color kAqua{0.357f, 0.753f, 0.706f};  // the screens' main buttons (#5BC0B4)
-constexpr Color kSky{0.749f, 0.886f, 0.863f};   // the background's top (#BFE2DC)
 constexpr Color kDim{0.06f, 0.09f, 0.14f, 0.82f};
-
-engine::Sprite UiSprite(const std::string& name, int w, int h) {
-    engine::Sprite s;
-    s.name = name;
-    s.pixelWidth = w;
-    s.pixelHeight = h;
-    return s;
-}
-
-GameObject& Placed(engine::Scene& s, const std::string& name, GameObject& parent, Vector2 anchor,
-                   Vector2 size, Vector2 position = {0, 0}) {
-    GameObject& o = s.CreateGameObject(name, &parent.transform());
-    o.AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Place(anchor, size, position); });
-    return o;
-}
-
-engine::Image& AddImage(GameObject& o, engine::Sprite sprite, Color color = Color::white(),
-                        float border = 0) {
-    return o.AddComponent<engine::Image>([&](engine::Image& i) {
-        i.sprite = std::move(sprite);
-        i.color = color;
-        if (border > 0) i.border = {border, border, border, border};
-    });
-}
-
-engine::Label& AddLabel(GameObject& o, const std::string& text, float size, Color color) {
-    return o.AddComponent<engine::Label>([&](engine::Label& l) {
-        l.text = text;
-        l.fontSize = size;
-        l.color = color;
-    });
-}
 
 // What the seconds badge shows: whole seconds, rounded up, so "1" lasts until the end.
 int ShownSeconds(double left) {
@@ -109,7 +80,7 @@ engine::GameObject& AdCard::Build(GameObject& parent) {
 
     // The stand-in picture: the game's own board on a sky-coloured frame.
     GameObject& picture = Placed(s, "Picture", card, {0.5f, 0.5f}, {720, 720}, {0, 60});
-    AddImage(picture, UiSprite("ui/panel", 192, 192), kSky, 64);
+    AddImage(picture, UiSprite("ui/panel", 192, 192), ui::kBandTop, 64);
     AddImage(Placed(s, "Board", picture, {0.5f, 0.5f}, {520, 520}, {0, 40}),
              UiSprite("splash/board", 448, 448));
     AddLabel(Placed(s, "Caption", picture, {0.5f, 0}, {640, 90}, {0, 70}), "Your ad here", 52,

@@ -2,6 +2,7 @@
 // are in the world beneath; the controls keep to the strips the board leaves at the top and
 // to the bottom below the tray, on a phone and on a 3:4 tablet (where the canvas is wider).
 #include "scene/GameViewTemplate.h"
+#include "scene/TemplateParts.h"
 
 #include <string>
 
@@ -25,48 +26,18 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
-
-constexpr Color kInk{0.204f, 0.267f, 0.353f};            // #34445A
-constexpr Color kSoftInk{0.204f, 0.267f, 0.353f, 0.7f};  // secondary text
-constexpr Color kAqua{0.357f, 0.753f, 0.706f};           // main buttons (#5BC0B4)
+using ui::AddImage;
+using ui::AddLabel;
+using ui::kAqua;
+using ui::kInk;
+using ui::kSoftInk;
+using ui::Placed;
+using ui::UiSprite;
 
 // The bottom row stands below the tray; the win ribbon over the tray, which a win has emptied.
 constexpr float kRowY = 150;
 constexpr float kRowSpread = 330;
 constexpr float kRibbonY = 720;
-
-engine::Sprite UiSprite(const std::string& name, int w, int h) {
-    engine::Sprite s;
-    s.name = name;
-    s.pixelWidth = w;
-    s.pixelHeight = h;
-    return s;
-}
-
-GameObject& Placed(engine::Scene& s, const std::string& name, GameObject& parent, Vector2 anchor,
-                   Vector2 size, Vector2 position = {0, 0}) {
-    GameObject& o = s.CreateGameObject(name, &parent.transform());
-    o.AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Place(anchor, size, position); });
-    return o;
-}
-
-engine::Image& AddImage(GameObject& o, engine::Sprite sprite, Color color = Color::white(),
-                        float border = 0) {
-    return o.AddComponent<engine::Image>([&](engine::Image& i) {
-        i.sprite = std::move(sprite);
-        i.color = color;
-        if (border > 0) i.border = {border, border, border, border};
-    });
-}
-
-engine::Label& AddLabel(GameObject& o, const std::string& text, float size, Color color) {
-    return o.AddComponent<engine::Label>([&](engine::Label& l) {
-        l.text = text;
-        l.fontSize = size;
-        l.color = color;
-    });
-}
 
 // A round button with an icon, as on the other screens.
 engine::Button& RoundButton(engine::Scene& s, const std::string& name, GameObject& parent,

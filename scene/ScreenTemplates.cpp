@@ -28,6 +28,7 @@
 #include "scene/GameViewTemplate.h"
 #include "scene/Mascot.h"
 #include "scene/SwitchLook.h"
+#include "scene/TemplateParts.h"
 
 namespace scene {
 namespace {
@@ -35,25 +36,21 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using ui::AddImage;
+using ui::AddLabel;
+using ui::kAqua;
+using ui::kBandBottom;
+using ui::kBandTop;
+using ui::kInk;
+using ui::kSoftInk;
+using ui::Placed;
+using ui::UiSprite;
 
-constexpr Color kInk{0.204f, 0.267f, 0.353f};            // titles and numbers (#34445A)
-constexpr Color kSoftInk{0.204f, 0.267f, 0.353f, 0.7f};  // secondary text
-constexpr Color kAqua{0.357f, 0.753f, 0.706f};           // main buttons (#5BC0B4)
-constexpr Color kSand{0.949f, 0.769f, 0.427f};           // the restart button (#F2C46D)
-constexpr Color kBandTop{0.749f, 0.886f, 0.863f};        // the background's top (#BFE2DC)
-constexpr Color kBandBottom{0.953f, 0.906f, 0.843f};     // and its bottom (#F3E7D7)
+constexpr Color kSand{0.949f, 0.769f, 0.427f};  // the restart button (#F2C46D)
 
 constexpr float kRowHeight = 250;
 constexpr float kEntrySize = 210;
 constexpr float kEntryPitch = 240;
-
-engine::Sprite UiSprite(const std::string& name, int w, int h) {
-    engine::Sprite s;
-    s.name = name;
-    s.pixelWidth = w;
-    s.pixelHeight = h;
-    return s;
-}
 
 GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* parent) {
     GameObject& o = s.CreateGameObject(name, parent);
@@ -61,31 +58,6 @@ GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* p
         r.Stretch({0, 0}, {1, 1});
     });
     return o;
-}
-
-GameObject& Placed(engine::Scene& s, const std::string& name, GameObject& parent, Vector2 anchor,
-                   Vector2 size, Vector2 position = {0, 0}) {
-    GameObject& o = s.CreateGameObject(name, &parent.transform());
-    o.AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Place(anchor, size, position); });
-    return o;
-}
-
-engine::Image& AddImage(GameObject& o, engine::Sprite sprite, Color color = Color::white(),
-                        float border = 0) {
-    return o.AddComponent<engine::Image>([&](engine::Image& i) {
-        i.sprite = std::move(sprite);
-        i.color = color;
-        if (border > 0) i.border = {border, border, border, border};
-    });
-}
-
-engine::Label& AddLabel(GameObject& o, const std::string& text, float size, Color color) {
-    return o.AddComponent<engine::Label>([&](engine::Label& l) {
-        l.text = text;
-        l.fontSize = size;
-        l.color = color;
-    });
 }
 
 // A round button with an icon; returns the button.
