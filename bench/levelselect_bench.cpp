@@ -20,60 +20,41 @@ namespace {
 using benchscene::kHeight;
 using benchscene::kWidth;
 
-class LevelSelect {
+class LevelSelect : public benchscene::PhoneGame {
 public:
-    LevelSelect() : data_(PLUGBOARD_ASSETS_DIR), platform_(PLUGBOARD_ASSETS_DIR) {
-        platform_.SetScreenSize(kWidth, kHeight);
+    LevelSelect() {
         LevelDatas progress = LevelDatas::NewRecord();
         for (int i = 0; i < 10; ++i)
             progress.levelDataList[static_cast<std::size_t>(i)].unlock = true;
-        engine::PreferenceStore& prefs = platform_.Preferences();
+        engine::PreferenceStore& prefs = platform().Preferences();
         prefs.SetString(GameDataManager::FIRSTGAME, "false");
         prefs.SetString(GameDataManager::LEVELDATA, ToJson(progress));
-        scene_ = std::make_unique<engine::Scene>(&platform_);
-        data_.Build(*scene_, &audio_);
-        ContextManager* stack = Singleton<ContextManager>::Instance();
-        for (int f = 0; f < 1000 && !(stack->PeekOrNull() != nullptr &&
-                                      &stack->PeekOrNull()->ViewType() == &UIType::LevelView);
-             ++f)
-            Frame();
+        PhoneGame::Build();
+        FramesWhileOnTop(UIType::LoadingWindow);
         Frames(60);  // its entrance over
-        const std::optional<runner::ScreenBox> box = runner::LevelListBox(*scene_);
-        if (!box) throw std::runtime_error("the level select did not show its list");
-        list_ = scene_->FindObjectOfType<ScrollView>();
+        const std::optional<runner::ScreenBox> box = runner::LevelListBox(scene());
+        if (!OnTop(UIType::LevelView) || !box)
+            throw std::runtime_error("the level select did not show its list");
+        list_ = scene().FindObjectOfType<ScrollView>();
         top_ = box->y + box->height * 0.25f;
         bottom_ = box->y + box->height * 0.75f;
         x_ = box->centre().x;
         y_ = top_;
-        platform_.Input().TouchDown(0, runner::ScriptToGame({x_, y_}, kHeight));
-        Frame();
+        platform().Input().TouchDown(0, runner::ScriptToGame({x_, y_}, kHeight));
+        Frames(1);
     }
-    ~LevelSelect() { scene_.reset(); }
 
     // The finger moves 40 pixels a frame over the middle half of the list, turning at its ends.
     void DragFrame() {
         y_ += down_ ? 40.0f : -40.0f;
         if (y_ > bottom_ || y_ < top_) down_ = !down_;
-        platform_.Input().TouchMove(0, runner::ScriptToGame({x_, y_}, kHeight));
-        Frame();
-    }
-    void Build(engine::DrawList& list) {
-        engine::BuildDrawList(*scene_, *engine::Camera::main(), kWidth, kHeight, list);
+        platform().Input().TouchMove(0, runner::ScriptToGame({x_, y_}, kHeight));
+        Frames(1);
     }
     float position() const { return list_->ScrollPosition(); }
-    std::size_t objects() const { return scene_->objectCount(); }
+    std::size_t objects() { return scene().objectCount(); }
 
 private:
-    void Frame() { scene_->Tick(benchscene::kFrameMicros); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Frame();
-    }
-
-    scene::GameScene data_;
-    engine::HeadlessPlatform platform_;
-    engine::HeadlessAudioDevice audio_;
-    std::unique_ptr<engine::Scene> scene_;
     ScrollView* list_ = nullptr;
     float x_ = 0, y_ = 0, top_ = 0, bottom_ = 0;
     bool down_ = true;

@@ -124,7 +124,7 @@ def plan(binary, assets):
         if d["now_Level_Index"] != 0 or not d["pieces"]:
             fail(f"a first run did not open on level 0: top {d['screens']['top']}, "
                  f"level {d['now_Level_Index']}")
-        moves = [("wait", [], 3.0)] + plan_level(runner, d)
+        moves = [("wait", [], 4.0)] + plan_level(runner, d)
         runner.send("wait 3000")
         won = runner.dump()
         if 0 not in won["progress"]["unlocked"]:
