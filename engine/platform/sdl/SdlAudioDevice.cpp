@@ -222,7 +222,14 @@ public:
         voice_.stream.reset();
         device_.Unlock();
     }
-    bool isPlaying() const override { return quiet_.isPlaying() || voice_.playing; }
+    bool isPlaying() const override {
+        if (quiet_.isPlaying()) return true;
+        // Through the lock: a muted voice on a paused device ends by the clock.
+        device_.Lock();
+        const bool playing = voice_.playing;
+        device_.Unlock();
+        return playing;
+    }
     void Advance(float seconds) override { quiet_.Advance(seconds); }
 
 protected:
@@ -289,7 +296,9 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    SDL_PauseAudioDevice(output_, 0);
+    // SDL opens it paused; the first voice heard starts it (Unlock).
+    paused_ = true;
+    pausedAt_ = SDL_GetPerformanceCounter();
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
@@ -304,11 +313,86 @@ std::unique_ptr<AudioSource> SdlAudioDevice::CreateSource() {
 }
 
 void SdlAudioDevice::Lock() const {
-    if (output_ != 0) SDL_LockAudioDevice(output_);
+    if (output_ == 0) return;
+    SDL_LockAudioDevice(output_);
+    if (paused_) CatchUp();
 }
 
 void SdlAudioDevice::Unlock() const {
-    if (output_ != 0) SDL_UnlockAudioDevice(output_);
+    if (output_ == 0) return;
+    if (paused_ && AnyAudible()) {
+        paused_ = false;
+        SDL_PauseAudioDevice(output_, 0);
+    }
+    SDL_UnlockAudioDevice(output_);
+}
+
+bool SdlAudioDevice::outputPaused() const {
+    if (output_ == 0) return true;
+    SDL_LockAudioDevice(output_);
+    const bool paused = paused_;
+    SDL_UnlockAudioDevice(output_);
+    return paused;
+}
+
+bool SdlAudioDevice::AnyAudible() const {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [](const auto& v) { return v->playing && v->gain > 0; });
+}
+
+void SdlAudioDevice::PauseOutput() const {
+    paused_ = true;
+    pausedAt_ = SDL_GetPerformanceCounter();
+    // The mixer's lock is SDL's recursive mutex: this is safe from inside the callback.
+    SDL_PauseAudioDevice(output_, 1);
+}
+
+void SdlAudioDevice::CatchUp() const {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 ticks = now - pausedAt_;
+    const Uint64 perSecond = SDL_GetPerformanceFrequency();
+    const auto frames =
+        static_cast<Sint64>(ticks / perSecond * kRate + ticks % perSecond * kRate / perSecond);
+    if (frames <= 0) return;
+    // Only whole frames pass: the remainder stays for the next catch-up.
+    pausedAt_ += static_cast<Uint64>(frames) / kRate * perSecond +
+                 static_cast<Uint64>(frames) % kRate * perSecond / kRate;
+    for (const auto& v : voices_)
+        if (v->playing) Skip(*v, frames);
+}
+
+void SdlAudioDevice::Skip(Voice& v, Sint64 frames) {
+    if (v.clip != nullptr) {
+        const auto total = static_cast<Sint64>(v.clip->frames());
+        const Sint64 at = static_cast<Sint64>(v.position) + frames;
+        if (at < total) {
+            v.position = static_cast<std::size_t>(at);
+        } else if (v.loop && total > 0) {
+            v.position = static_cast<std::size_t>(at % total);
+        } else {
+            v.position = 0;
+            v.playing = false;
+        }
+    } else if (v.stream != nullptr) {
+        FileStream& s = *v.stream;
+        const Sint64 frameBytes = 2 * s.channels;
+        const Sint64 total = s.dataBytes / frameBytes;
+        Sint64 at = s.read / frameBytes + frames;
+        if (at >= total) {
+            if (!v.loop || total <= 0) {
+                v.playing = false;
+                return;
+            }
+            at %= total;
+        }
+        if (SDL_RWseek(s.file, s.dataStart + at * frameBytes, RW_SEEK_SET) < 0) {
+            v.playing = false;
+            return;
+        }
+        s.read = at * frameBytes;
+    } else {
+        v.playing = false;
+    }
 }
 
 SdlAudioDevice::Voice& SdlAudioDevice::AddVoice() {
@@ -420,10 +504,17 @@ bool SdlAudioDevice::StartStream(Voice& voice, const std::string& clip) {
 void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
     auto& d = *static_cast<SdlAudioDevice*>(self);
     const std::size_t frames = static_cast<std::size_t>(bytes) / 4;
-    d.mix_.assign(frames * 2, 0.0f);
+    bool mixed = false;
     for (const auto& vp : d.voices_) {
         Voice& v = *vp;
         if (!v.playing) continue;
+        if (v.gain <= 0) {
+            // Muted: keeps its time without being read or mixed.
+            Skip(v, static_cast<Sint64>(frames));
+            continue;
+        }
+        if (!mixed) d.mix_.assign(frames * 2, 0.0f);
+        mixed = true;
         std::size_t done = 0;
         while (done < frames && v.playing) {
             const std::size_t want = frames - done;
@@ -472,9 +563,16 @@ void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
             }
         }
     }
-    auto* o = reinterpret_cast<std::int16_t*>(out);
-    for (std::size_t i = 0; i < frames * 2; ++i)
-        o[i] = static_cast<std::int16_t>(std::clamp(d.mix_[i], -1.0f, 1.0f) * 32767.0f);
+    if (!mixed) {
+        std::memset(out, 0, static_cast<std::size_t>(bytes));
+    } else {
+        auto* o = reinterpret_cast<std::int16_t*>(out);
+        for (std::size_t i = 0; i < frames * 2; ++i)
+            o[i] = static_cast<std::int16_t>(std::clamp(d.mix_[i], -1.0f, 1.0f) * 32767.0f);
+    }
+    // Nothing left to hear: the device stops calling until a voice is heard again (Unlock).
+    // What this call mixed is still played out.
+    if (!d.AnyAudible()) d.PauseOutput();
 }
 
 }  // namespace engine

@@ -41,6 +41,8 @@ public:
 
     // For tests: how many sources are reading their clip from its file right now.
     int streamingVoices() const;
+    // True while nothing is heard, so SDL's thread no longer calls the mixer (or no device).
+    bool outputPaused() const;
 
     struct Clip;
     struct Voice;
@@ -51,12 +53,19 @@ public:
     bool StartStream(Voice& voice, const std::string& clip);
     Voice& AddVoice();
     void RemoveVoice(Voice& voice);
-    // Holds the mixer still while a voice changes.
+    // Holds the mixer still while a voice changes. On a paused device the muted voices first
+    // catch up with the time that passed; a voice heard again resumes the device.
     void Lock() const;
     void Unlock() const;
 
 private:
     static void Mix(void* self, std::uint8_t* out, int bytes);
+    // Moves a playing voice on by `frames` without reading or mixing it.
+    static void Skip(Voice& v, std::int64_t frames);
+    // With the mixer held.
+    bool AnyAudible() const;
+    void PauseOutput() const;
+    void CatchUp() const;
     void Warn(const std::string& clip, const std::string& why);
 
     std::string soundsDir_;
@@ -66,6 +75,10 @@ private:
     std::vector<std::string> warned_;
     std::vector<std::unique_ptr<Voice>> voices_;  // changed only with the mixer held
     std::vector<float> mix_;                      // the mixer thread's scratch
+    // With nothing heard the device is paused; muted voices keep time by the clock meanwhile.
+    // Both with the mixer held (mutable: Lock catches up).
+    mutable bool paused_ = false;
+    mutable std::uint64_t pausedAt_ = 0;  // SDL performance counter
 };
 
 }  // namespace engine

@@ -175,6 +175,74 @@ TEST_F(SdlAudioDeviceTest, TheMixScalesByVolumeIntoBothChannelsAndMutedIsSilence
     EXPECT_NEAR(loudest, 400, 2);  // the clip's 800 at half volume; the muted loop adds nothing
 }
 
+// With nothing to hear the output is paused (SDL stops calling the mixer); a cue resumes it
+// and is heard whole, from its first sample to its last; muted voices keep time meanwhile.
+TEST_F(SdlAudioDeviceTest, NothingHeardPausesTheOutputAndACueResumesItWhole) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    const fs::path out = dir / "out.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    auto pausesWithin = [](engine::SdlAudioDevice& d, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!d.outputPaused() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return d.outputPaused();
+    };
+    {
+        engine::SdlAudioDevice device(dir.string());
+        ASSERT_FALSE(device.silent());
+        EXPECT_TRUE(device.outputPaused()) << "nothing plays yet";
+        auto music = device.CreateSource();
+        music->SetClip({"music.wav", engine::SdlAudioDevice::kStreamSeconds});
+        music->SetLoop(true);
+        music->SetMute(true);
+        music->Play();
+        EXPECT_TRUE(device.outputPaused()) << "muted music is not heard";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+        auto blip = device.CreateSource();
+        blip->SetClip({"blip.wav", 0.05f});
+        blip->Play();
+        EXPECT_FALSE(device.outputPaused());
+        ASSERT_TRUE(EndsWithin(*blip, std::chrono::seconds(3)));
+        EXPECT_TRUE(pausesWithin(device, std::chrono::seconds(3)));
+
+        // A muted clip that does not loop ends by the clock on a paused output.
+        auto once = device.CreateSource();
+        once->SetClip({"music.wav", engine::SdlAudioDevice::kStreamSeconds});
+        once->SetMute(true);
+        once->Play();
+        EXPECT_TRUE(once->isPlaying());
+        EXPECT_TRUE(EndsWithin(*once, std::chrono::seconds(3)));
+        EXPECT_TRUE(device.outputPaused());
+
+        EXPECT_TRUE(music->isPlaying()) << "muted and looping: still going";
+        music->SetMute(false);
+        EXPECT_FALSE(device.outputPaused()) << "heard again";
+        music->Stop();
+        EXPECT_TRUE(pausesWithin(device, std::chrono::seconds(3)));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2))
+        samples.push_back(v);
+    // The first sound in the output is the blip: every one of its 2205 frames, as written
+    // (the tone starts low), then silence until the music is heard.
+    const auto first = std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; });
+    ASSERT_NE(first, samples.end());
+    const std::size_t at = static_cast<std::size_t>(first - samples.begin());
+    ASSERT_EQ(at % 2, 0u);
+    const std::size_t blipFrames = 44100 / 20;
+    ASSERT_LE(at + 2 * blipFrames + 2, samples.size());
+    EXPECT_EQ(samples[at], -799);
+    for (std::size_t i = 0; i < blipFrames; ++i) {
+        const int expected = (i / 50) % 2 ? 799 : -799;
+        ASSERT_EQ(samples[at + 2 * i], expected) << "frame " << i;
+    }
+    EXPECT_EQ(samples[at + 2 * blipFrames], 0) << "and nothing after its end";
+}
+
 // Damaged WAVs, each refused when it is first played, whether it would be read as it plays
 // (long) or loaded whole (short): one warning naming the file, a source that stays silent, and a
 // device that goes on playing good clips. A header cut from its data once spun the mixer for good.
