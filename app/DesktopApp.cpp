@@ -238,8 +238,10 @@ int DesktopApp::Run() {
         const bool decoded = platform->renderer().AdoptDecoded();
         const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw || decoded;
         waitMs = loop.IdleWaitMs(changed);
-        if (platform->renderer().decoding())
-            waitMs = std::min(waitMs, 1000 / std::max(1, game->scene().targetFrameRate()));
+        if (platform->renderer().decoding()) {
+            const int frame = 1000 / std::max(1, game->scene().targetFrameRate());
+            waitMs = waitMs == engine::FrameLoop::kWaitForever ? frame : std::min(waitMs, frame);
+        }
         if (changed) {
             const auto period =
                 std::chrono::microseconds(1'000'000 / std::max(1, game->scene().targetFrameRate()));

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Measures the Release window game's screens under Xvfb at one window size: start to the first
 # painted splash frame with a fresh data folder (and with the image cache of an earlier run kept),
-# then, with saved progress so the splash leads to the level select, peak resident memory and CPU
-# on the still level select.
+# then, with saved progress so the splash leads to the level select, peak resident memory, CPU
+# and wake-ups (voluntary context switches: the main loop's own, and every thread's) on the still
+# level select, with the music on and switched off.
 #
 #   bench/measure_screens.py [--build build/rel] [--window 1080x1920] [--runs 10] [--idle-seconds 10]
 #
@@ -69,7 +70,7 @@ def start_times(binary, display, window, runs, renderer):
     return fresh, kept
 
 
-def progress_prefs(data):
+def progress_prefs(data, music=True):
     """Saved data of a player who won levels 1 and 2: the splash leads to the level select."""
     levels = {"nowPlayLevel": 2,
               "levelDataList": [{"levelIndex": i, "unlock": i < 2} for i in range(52)]}
@@ -77,6 +78,9 @@ def progress_prefs(data):
         "FIRSTGAMEONE" + PREFIX: "false",
         "LEVELDATAONE" + PREFIX: json.dumps(levels, separators=(",", ":")),
     }}
+    if not music:
+        prefs["strings"]["GAMESETTINGJSONONE" + PREFIX] = json.dumps(
+            {"soundState": True, "bgmState": False}, separators=(",", ":"))
     with open(os.path.join(data, "prefs.json"), "w") as f:
         json.dump(prefs, f)
 
@@ -89,26 +93,48 @@ def proc_status(pid, key):
     return float("nan")
 
 
+def wakeups(pid):
+    """Voluntary context switches: of the main thread, and of every thread."""
+    main, every = 0, 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                n = next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            continue
+        every += n
+        if int(tid) == pid:
+            main = n
+    return main, every
+
+
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """CPU time of the live threads in nanoseconds' resolution (the scheduler's own count; the
+    clock ticks of /proc/PID/stat count 10 ms steps, too coarse for a still screen)."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            continue
+    return total / 1e9
 
 
-def level_select(binary, display, window, idle_seconds, renderer, fresh_cache):
+def level_select(binary, display, window, idle_seconds, renderer, fresh_cache, music=True):
     with tempfile.TemporaryDirectory() as data:
-        progress_prefs(data)
+        progress_prefs(data, music)
         if not fresh_cache:  # a run before this one leaves the decoded images behind
             first_frame_ms(binary, display, window, data, renderer)
-            progress_prefs(data)
+            progress_prefs(data, music)
         time.sleep(0.7)
         proc = subprocess.Popen([binary, "--window", window, "--data-dir", data],
                                 env=env_for(display, renderer), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         time.sleep(5.0)  # the splash plays out; the level select's list settles
-        c0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        c0, t0, w0 = cpu_seconds(proc.pid), time.monotonic(), wakeups(proc.pid)
         time.sleep(idle_seconds)
-        c1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        c1, t1, w1 = cpu_seconds(proc.pid), time.monotonic(), wakeups(proc.pid)
         rss = proc_status(proc.pid, "VmHWM")
         now = proc_status(proc.pid, "VmRSS")
         proc.send_signal(signal.SIGTERM)
@@ -119,7 +145,9 @@ def level_select(binary, display, window, idle_seconds, renderer, fresh_cache):
             sys.exit("the game did not quit on SIGTERM")
         if code != 0:
             sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
-    return rss, now, (c1 - c0) / (t1 - t0) * 100
+    seconds = t1 - t0
+    return (rss, now, (c1 - c0) / seconds * 100, (w1[0] - w0[0]) / seconds,
+            (w1[1] - w0[1]) / seconds)
 
 
 def main():
@@ -142,12 +170,15 @@ def main():
             for name, t in (("fresh data folder", fresh), ("image cache kept", kept)):
                 print(f"{args.window} start to first frame ({name}): median "
                       f"{statistics.median(t):.1f} ms (min {min(t):.1f}, max {max(t):.1f})")
-        for fresh_cache in (True, False):
-            rss, now, idle = level_select(binary, display, args.window, args.idle_seconds,
-                                          args.renderer, fresh_cache)
-            name = "fresh data folder" if fresh_cache else "image cache kept"
+        for fresh_cache, music in ((True, True), (False, True), (False, False)):
+            rss, now, idle, main_wakes, all_wakes = level_select(
+                binary, display, args.window, args.idle_seconds, args.renderer, fresh_cache,
+                music)
+            name = ("fresh data folder" if fresh_cache else "image cache kept") + (
+                "" if music else ", music off")
             print(f"{args.window} level select ({name}): peak resident {rss:.1f} MB "
-                  f"(now {now:.1f} MB), idle CPU {idle:.2f} % of one core")
+                  f"(now {now:.1f} MB), idle CPU {idle:.3f} % of one core, wake-ups/s "
+                  f"{main_wakes:.1f} main loop, {all_wakes:.1f} all threads")
     finally:
         xvfb.terminate()
         xvfb.wait()

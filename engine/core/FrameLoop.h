@@ -2,6 +2,7 @@
 // between frames while the picture stands still.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/Clock.h"
@@ -16,10 +17,13 @@ public:
     // An unchanged picture keeps the frame rate for this many frames (something may be about to
     // move), then the loop waits for input or the next due routine. Work posted to the dispatch
     // queue from another thread wakes it through the queue's wake hook, which the front end
-    // sets. Time kept outside routines (a still picture that changes later by itself) is caught
-    // up with at least this often; a long wait keeps a still screen off the processor.
+    // sets. Time kept outside routines (an animation holding a pose) is caught up with once,
+    // this long after the picture last changed; a picture still by then waits for input alone,
+    // so a still screen wakes nothing.
     static constexpr int kSettleFrames = 3;
     static constexpr int kIdleWakeMs = 1000;
+    // The wait that ends only with input or posted work.
+    static constexpr int kWaitForever = -1;
 
     // Both must outlive the loop.
     FrameLoop(Scene& scene, Clock& clock) : scene_(scene), clock_(clock) {}
@@ -35,29 +39,39 @@ public:
     }
     // Frames run so far.
     std::int64_t frames() const { return frames_; }
-    // The longest wait on a still screen (at least 1 ms); kIdleWakeMs unless set.
+    // A still screen wakes at least every `ms` (at least 1) instead of waiting for input alone:
+    // counted frames keep coming.
     void SetIdleWakeMs(int ms) { idleWakeMs_ = ms > 0 ? ms : 1; }
 
     // After a frame: how many milliseconds the front end may block waiting for input before it
-    // runs the next one. 0 when the picture changed (draw and go on) or work waits in the
-    // dispatch queue; one frame period while it settles; then until the next routine waiting
-    // for time is due (one waiting for frames runs on whatever frame comes next), at most the
-    // idle wake.
+    // runs the next one, or kWaitForever. 0 when the picture changed (draw and go on) or work
+    // waits in the dispatch queue; one frame period while it settles; then until the next
+    // routine waiting for time is due (one waiting for frames runs on whatever frame comes
+    // next) or the catch-up wake, whichever is sooner; after that, for input alone.
     int IdleWaitMs(bool pictureChanged) {
+        const std::int64_t now = scene_.timeMicros();
         if (pictureChanged) {
             unchanged_ = 0;
+            changedAt_ = now;
             return 0;
         }
         if (!scene_.dispatch().Empty()) return 0;
         ++unchanged_;
         if (unchanged_ < kSettleFrames)
             return 1000 / (scene_.targetFrameRate() > 0 ? scene_.targetFrameRate() : 60);
-        int wait = idleWakeMs_;
-        if (auto due = scene_.scheduler().NextDueMicros(); due && *due > scene_.timeMicros()) {
-            const std::int64_t ms = (*due - scene_.timeMicros() + 999) / 1000;
-            if (ms < wait) wait = static_cast<int>(ms);
+        std::int64_t wait = kWaitForever;
+        if (idleWakeMs_ > 0) {
+            wait = idleWakeMs_;
+        } else if (const std::int64_t left = changedAt_ + kIdleWakeMs * 1000 - now; left > 0) {
+            wait = (left + 999) / 1000;
         }
-        return wait;
+        if (auto due = scene_.scheduler().NextDueMicros()) {
+            // Due already (started after this frame's routines ran): the next frame runs it.
+            const std::int64_t ms = std::max<std::int64_t>(1, (*due - now + 999) / 1000);
+            if (wait == kWaitForever || ms < wait) wait = ms;
+        }
+        return wait == kWaitForever ? kWaitForever
+                                    : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
     }
 
 private:
@@ -65,7 +79,8 @@ private:
     Clock& clock_;
     std::int64_t frames_ = 0;
     int unchanged_ = 0;
-    int idleWakeMs_ = kIdleWakeMs;
+    std::int64_t changedAt_ = 0;  // scene time of the last changed picture
+    int idleWakeMs_ = 0;          // 0: the catch-up wake, then input alone
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -272,14 +273,42 @@ void AddInto(float* mix, const std::int16_t* src, std::size_t frames, int channe
 
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent)
-    : soundsDir_(std::move(assetsDir) + "/sounds") {
+SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfterMs)
+    : soundsDir_(std::move(assetsDir) + "/sounds"),
+      closeAfter_(std::chrono::milliseconds(std::max(0, closeAfterMs))) {
     if (silent) return;
     std::string why;
     if (!StartAudio(why)) {
         PlatformLog(LogSeverity::Warning, "no audio device (" + why + "); the game stays silent");
         return;
     }
+    // Opened here once to learn whether there is a device at all; it starts paused, and the
+    // keeper closes it when nothing is heard for a while.
+    output_ = Open();
+    if (output_ == 0) {
+        PlatformLog(LogSeverity::Warning,
+                    std::string("no audio device (") + SDL_GetError() + "); the game stays silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    available_ = true;
+    paused_ = true;
+    pausedAt_ = quietSince_ = Steady::now();
+    keeper_ = std::thread([this] { Keep(); });
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (!available_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    keeper_.join();  // it closes the device
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::uint32_t SdlAudioDevice::Open() {
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
@@ -289,50 +318,96 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent)
     want.samples = 1024;
     want.callback = &SdlAudioDevice::Mix;
     want.userdata = this;
-    output_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (output_ == 0) {
-        PlatformLog(LogSeverity::Warning,
-                    std::string("no audio device (") + SDL_GetError() + "); the game stays silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    // SDL opens it paused; the first voice heard starts it (Unlock).
-    paused_ = true;
-    pausedAt_ = SDL_GetPerformanceCounter();
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-SdlAudioDevice::~SdlAudioDevice() {
-    if (output_ == 0) return;
-    SDL_CloseAudioDevice(output_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+// After start-up the only thread that opens, starts, stops and closes the SDL device, and never
+// with the mixer's lock held: SDL calls the mixer holding its own lock, so taking SDL's under
+// ours would invert the order. A paused SDL device still runs its thread, writing silence about
+// 43 times a second; only a closed one wakes nothing.
+void SdlAudioDevice::Keep() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool running = false;  // the SDL device unpaused
+    bool warned = false;
+    auto outside = [&](auto&& call) {
+        lock.unlock();
+        call();
+        lock.lock();
+    };
+    while (!quit_) {
+        if (!paused_) {
+            if (output_ == 0) {
+                std::uint32_t id = 0;
+                std::string why;
+                outside([&] {
+                    id = Open();
+                    if (id == 0) why = SDL_GetError();
+                });
+                output_ = id;
+                if (id == 0) {
+                    if (!warned)
+                        PlatformLog(LogSeverity::Warning,
+                                    "the audio device cannot be opened again (" + why +
+                                        "); sounds stay silent until it can");
+                    warned = true;
+                    // Its voices go on by the clock; the next sound heard tries again.
+                    paused_ = true;
+                    pausedAt_ = quietSince_ = Steady::now();
+                    continue;
+                }
+            }
+            if (!running) {
+                const std::uint32_t id = output_;
+                outside([&] { SDL_PauseAudioDevice(id, 0); });
+                running = true;
+                continue;
+            }
+            changed_.wait(lock, [&] { return quit_ || paused_; });
+        } else if (output_ == 0) {
+            changed_.wait(lock, [&] { return quit_ || !paused_; });
+        } else if (running) {
+            const std::uint32_t id = output_;
+            outside([&] { SDL_PauseAudioDevice(id, 1); });
+            running = false;
+        } else if (!changed_.wait_until(lock, quietSince_ + closeAfter_,
+                                        [&] { return quit_ || !paused_; })) {
+            const std::uint32_t id = output_;
+            output_ = 0;
+            outside([&] { SDL_CloseAudioDevice(id); });
+        }
+    }
+    if (output_ != 0) {
+        const std::uint32_t id = output_;
+        output_ = 0;
+        outside([&] { SDL_CloseAudioDevice(id); });
+    }
 }
 
 std::unique_ptr<AudioSource> SdlAudioDevice::CreateSource() {
-    if (output_ == 0) return quiet_.CreateSource();
+    if (!available_) return quiet_.CreateSource();
     return std::make_unique<SdlAudioSource>(*this);
 }
 
 void SdlAudioDevice::Lock() const {
-    if (output_ == 0) return;
-    SDL_LockAudioDevice(output_);
+    mutex_.lock();
     if (paused_) CatchUp();
 }
 
 void SdlAudioDevice::Unlock() const {
-    if (output_ == 0) return;
-    if (paused_ && AnyAudible()) {
-        paused_ = false;
-        SDL_PauseAudioDevice(output_, 0);
-    }
-    SDL_UnlockAudioDevice(output_);
+    const bool resume = paused_ && AnyAudible();
+    if (resume) paused_ = false;
+    mutex_.unlock();
+    if (resume) changed_.notify_all();
 }
 
 bool SdlAudioDevice::outputPaused() const {
-    if (output_ == 0) return true;
-    SDL_LockAudioDevice(output_);
-    const bool paused = paused_;
-    SDL_UnlockAudioDevice(output_);
-    return paused;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paused_ || !available_;
+}
+
+bool SdlAudioDevice::outputOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_ != 0;
 }
 
 bool SdlAudioDevice::AnyAudible() const {
@@ -340,23 +415,14 @@ bool SdlAudioDevice::AnyAudible() const {
                        [](const auto& v) { return v->playing && v->gain > 0; });
 }
 
-void SdlAudioDevice::PauseOutput() const {
-    paused_ = true;
-    pausedAt_ = SDL_GetPerformanceCounter();
-    // The mixer's lock is SDL's recursive mutex: this is safe from inside the callback.
-    SDL_PauseAudioDevice(output_, 1);
-}
-
 void SdlAudioDevice::CatchUp() const {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const Uint64 ticks = now - pausedAt_;
-    const Uint64 perSecond = SDL_GetPerformanceFrequency();
-    const auto frames =
-        static_cast<Sint64>(ticks / perSecond * kRate + ticks % perSecond * kRate / perSecond);
+    constexpr std::int64_t kNano = 1'000'000'000;
+    const std::int64_t nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - pausedAt_).count();
+    const std::int64_t frames = nanos / kNano * kRate + nanos % kNano * kRate / kNano;
     if (frames <= 0) return;
     // Only whole frames pass: the remainder stays for the next catch-up.
-    pausedAt_ += static_cast<Uint64>(frames) / kRate * perSecond +
-                 static_cast<Uint64>(frames) % kRate * perSecond / kRate;
+    pausedAt_ += std::chrono::nanoseconds(frames / kRate * kNano + frames % kRate * kNano / kRate);
     for (const auto& v : voices_)
         if (v->playing) Skip(*v, frames);
 }
@@ -503,7 +569,13 @@ bool SdlAudioDevice::StartStream(Voice& voice, const std::string& clip) {
 
 void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
     auto& d = *static_cast<SdlAudioDevice*>(self);
+    std::lock_guard<std::mutex> lock(d.mutex_);
     const std::size_t frames = static_cast<std::size_t>(bytes) / 4;
+    if (d.paused_) {
+        // Until the keeper pauses the device: the voices keep time by the clock meanwhile.
+        std::memset(out, 0, static_cast<std::size_t>(bytes));
+        return;
+    }
     bool mixed = false;
     for (const auto& vp : d.voices_) {
         Voice& v = *vp;
@@ -570,9 +642,13 @@ void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
         for (std::size_t i = 0; i < frames * 2; ++i)
             o[i] = static_cast<std::int16_t>(std::clamp(d.mix_[i], -1.0f, 1.0f) * 32767.0f);
     }
-    // Nothing left to hear: the device stops calling until a voice is heard again (Unlock).
-    // What this call mixed is still played out.
-    if (!d.AnyAudible()) d.PauseOutput();
+    // Nothing left to hear: the keeper pauses the device, then closes it, until a voice is
+    // heard again (Unlock). What this call mixed is still played out.
+    if (!d.AnyAudible()) {
+        d.paused_ = true;
+        d.pausedAt_ = d.quietSince_ = Steady::now();
+        d.changed_.notify_all();
+    }
 }
 
 }  // namespace engine

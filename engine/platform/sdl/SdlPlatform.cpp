@@ -211,7 +211,9 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
         RefreshSize();
     }
     SDL_Event e;
-    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0 : SDL_PollEvent(&e) != 0;
+    bool have = timeoutMs < 0   ? SDL_WaitEvent(&e) != 0
+                : timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0
+                                : SDL_PollEvent(&e) != 0;
     InputState& in = Input();
     while (have) {
         switch (e.type) {

@@ -66,8 +66,9 @@ public:
     std::string StreamingAssetsPath() const override { return options_.assetsDir; }
     AssetText FetchStreamingAsset(const std::string& location) const override;
 
-    // Waits up to `timeoutMs` for the first event (0: does not wait), then handles every
-    // waiting event. `scene` (may be null) hears pause and resume. Nothing before OpenWindow.
+    // Waits up to `timeoutMs` for the first event (0: does not wait, negative: no limit), then
+    // handles every waiting event. `scene` (may be null) hears pause and resume. Nothing before
+    // OpenWindow.
     PumpResult PumpEvents(Scene* scene, int timeoutMs);
     // Draws the list and shows it.
     void Present(const DrawList& list);

@@ -39,27 +39,42 @@ protected:
     }
 };
 
-TEST_F(FrameLoopTest, AStillScreenWaitsForTheNextDueRoutineOrTheIdleWake) {
+TEST_F(FrameLoopTest, AStillScreenWaitsForTheNextDueRoutineThenForInputAlone) {
     loop.RunFrame();
     EXPECT_EQ(loop.IdleWaitMs(true), 0) << "a changed picture draws at once";
+    const std::int64_t changedAt = scene.timeMicros();
     EXPECT_EQ(loop.IdleWaitMs(false), 1000 / scene.targetFrameRate()) << "settling";
 
     // A routine that polls every frame (input) does not keep the screen awake: input wakes it.
+    // Settled, the loop wakes once to catch up a second after the last change...
     waiter.StartCoroutine(waiter.Poll());
-    EXPECT_EQ(SettledWait(), FrameLoop::kIdleWakeMs);
-
+    const int catchUp = SettledWait();
+    EXPECT_EQ(catchUp, (changedAt + 1'000'000 - scene.timeMicros()) / 1000);
     const std::int64_t due = scene.timeMicros() + 250'000;
     waiter.StartCoroutine(waiter.Sleep(250));
     const int wait = SettledWait();
-    EXPECT_EQ(wait, (due - scene.timeMicros()) / 1000);
+    EXPECT_EQ(wait, (due - scene.timeMicros()) / 1000) << "a due routine comes first";
     EXPECT_LT(wait, 250);
 
+    // ...then, still, only input or posted work ends the wait, or a routine when it is due.
+    while (scene.timeMicros() < changedAt + 1'000'000)
+        loop.RunFrame();
+    EXPECT_EQ(loop.IdleWaitMs(false), FrameLoop::kWaitForever);
+    waiter.StartCoroutine(waiter.Sleep(5000));
+    EXPECT_EQ(loop.IdleWaitMs(false), 5000);
+    loop.RunFrame();
+    EXPECT_EQ(loop.IdleWaitMs(true), 0);
+    EXPECT_GT(SettledWait(), 900) << "a new picture gets its own catch-up wake";
+
+    // Counted frames: a still screen wakes at least this often, and never waits for input alone.
     loop.SetIdleWakeMs(100);
     EXPECT_EQ(SettledWait(), 100);
+    loop.RunFrames(200);
+    EXPECT_EQ(loop.IdleWaitMs(false), 100);
 }
 
 TEST_F(FrameLoopTest, PostedWorkEndsTheWaitThroughTheHookFromAnyThread) {
-    EXPECT_EQ(SettledWait(), FrameLoop::kIdleWakeMs);
+    EXPECT_GT(SettledWait(), 0);
     std::atomic<int> wakes{0};
     scene.dispatch().SetWakeHook([&] { ++wakes; });
     bool ran = false;

@@ -188,7 +188,8 @@ TEST_F(SdlAudioDeviceTest, NothingHeardPausesTheOutputAndACueResumesItWhole) {
         return d.outputPaused();
     };
     {
-        engine::SdlAudioDevice device(dir.string());
+        // Kept open throughout: the disk output starts its file again when it is reopened.
+        engine::SdlAudioDevice device(dir.string(), false, 60'000);
         ASSERT_FALSE(device.silent());
         EXPECT_TRUE(device.outputPaused()) << "nothing plays yet";
         auto music = device.CreateSource();
@@ -241,6 +242,39 @@ TEST_F(SdlAudioDeviceTest, NothingHeardPausesTheOutputAndACueResumesItWhole) {
         ASSERT_EQ(samples[at + 2 * i], expected) << "frame " << i;
     }
     EXPECT_EQ(samples[at + 2 * blipFrames], 0) << "and nothing after its end";
+}
+
+// A paused SDL device still runs its thread: a quiet while later the device is closed, and the
+// next cue opens it again.
+TEST_F(SdlAudioDeviceTest, AQuietDeviceClosesAndTheNextCueOpensItAgain) {
+    engine::SdlAudioDevice device(dir.string(), false, 50);
+    ASSERT_FALSE(device.silent());
+    auto closesWithin = [&](std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (device.outputOpen() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !device.outputOpen();
+    };
+    EXPECT_TRUE(closesWithin(std::chrono::seconds(3)));
+    auto music = device.CreateSource();
+    music->SetClip({"music.wav", engine::SdlAudioDevice::kStreamSeconds});
+    music->SetLoop(true);
+    music->SetMute(true);
+    music->Play();
+    auto blip = device.CreateSource();
+    for (int round = 0; round < 2; ++round) {
+        blip->SetClip({"blip.wav", 0.05f});
+        blip->Play();
+        EXPECT_TRUE(blip->isPlaying());
+        EXPECT_TRUE(EndsWithin(*blip, std::chrono::seconds(3))) << "round " << round;
+        EXPECT_TRUE(closesWithin(std::chrono::seconds(3))) << "round " << round;
+    }
+    EXPECT_TRUE(music->isPlaying()) << "muted music goes on with the device closed";
+    music->SetMute(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(device.outputOpen()) << "music heard keeps it open";
+    EXPECT_FALSE(device.outputPaused());
+    EXPECT_TRUE(warnings.empty());
 }
 
 // Damaged WAVs, each refused when it is first played, whether it would be read as it plays
