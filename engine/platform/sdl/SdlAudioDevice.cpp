@@ -313,9 +313,10 @@ std::uint32_t SdlAudioDevice::Open() {
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    // About 23 ms: prompt for a tap, and closing the device (SDL lets two buffers drain) stays
-    // well inside the 200 ms a closed window may take.
-    want.samples = 1024;
+    // About 46 ms: still prompt for a tap, half the wake-ups of 1024 while the music plays, and
+    // closing the device (SDL lets two buffers drain) stays inside the 200 ms a closed window
+    // may take.
+    want.samples = 2048;
     want.callback = &SdlAudioDevice::Mix;
     want.userdata = this;
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
