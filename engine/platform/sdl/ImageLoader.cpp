@@ -288,9 +288,25 @@ void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, in
 
 DecodedImage DecodeFile(const std::string& path, int longestEdge);
 
-}  // namespace
+bool AllOpaque(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
 
-DecodedImage DecodeImage(const std::string& path, int longestEdge, const std::string& cacheDir) {
+DecodedImage DecodeUnscanned(const std::string& path, int longestEdge,
+                             const std::string& cacheDir) {
     if (cacheDir.empty()) return DecodeFile(path, longestEdge);
     const SourceStamp stamp = Stamp(path);
     if (!stamp.ok) return DecodeFile(path, longestEdge);
@@ -301,6 +317,14 @@ DecodedImage DecodeImage(const std::string& path, int longestEdge, const std::st
     if (out.surface != nullptr &&
         static_cast<long>(out.sourceWidth) * out.sourceHeight >= kCachePixels)
         WriteCached(file, stamp, longestEdge, out);
+    return out;
+}
+
+}  // namespace
+
+DecodedImage DecodeImage(const std::string& path, int longestEdge, const std::string& cacheDir) {
+    DecodedImage out = DecodeUnscanned(path, longestEdge, cacheDir);
+    if (out.surface != nullptr) out.opaque = AllOpaque(out.surface);
     return out;
 }
 

@@ -15,6 +15,7 @@ namespace engine {
 struct DecodedImage {
     SDL_Surface* surface = nullptr;         // 32 bits a pixel; nullptr when the file cannot be read
     int sourceWidth = 0, sourceHeight = 0;  // the file's own size
+    bool opaque = false;                    // every pixel has full alpha
     std::string error;
 };
 
@@ -22,7 +23,8 @@ struct DecodedImage {
 // than the image: its own size), keeping its shape. A PNG far larger than needed is shrunk row by
 // row as it is read, so its full size is never held in memory. With a `cacheDir`, a large image's
 // result is kept there and read back while the file is unchanged (same size and time), which
-// spares the next start the decoding. Safe on any thread; the caller owns the surface.
+// spares the next start the decoding. Whether it is opaque is found here too, so the thread that
+// makes the texture need not scan it. Safe on any thread; the caller owns the surface.
 DecodedImage DecodeImage(const std::string& path, int longestEdge,
                          const std::string& cacheDir = {});
 

@@ -38,23 +38,6 @@ SDL_Surface* Placeholder() {
     return s;
 }
 
-bool AllOpaque(SDL_Surface* s) {
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            if ((row[x] & s->format->Amask) != s->format->Amask) {
-                opaque = false;
-                break;
-            }
-        }
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return opaque;
-}
-
 // One quad over at least a quarter of the output.
 bool CoversMuch(const DrawCommand& c, int width, int height) {
     if (c.texture.empty() || c.vertexCount != 4 || width <= 0 || height <= 0) return false;
@@ -147,6 +130,7 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     const std::string path = ImagePath(spritesDir_, name);
     SDL_Surface* s = image.surface;
     into.placeholder = s == nullptr;
+    into.opaque = s == nullptr || image.opaque;  // the placeholder is solid
     if (s == nullptr) {
         if (warned_.insert(name).second) {
             PlatformLog(LogSeverity::Warning, "sprite image \"" + path + "\" cannot be loaded (" +
@@ -160,7 +144,6 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     }
     into.width = s->w;
     into.height = s->h;
-    into.opaque = AllOpaque(s);
     if (into.texture != nullptr) SDL_DestroyTexture(into.texture);
     into.texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
@@ -218,7 +201,9 @@ bool SdlRenderer::AdoptDecoded() {
     if (!decoding_) return false;
     bool made = false;
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (!decoding_->Ready(*it)) {
+        // Before the first frame only small images: a large one (a backdrop) costs a texture
+        // and a full-screen draw, and joins from the second frame, as when it decodes late.
+        if (!decoding_->Ready(*it) || (draws_ == 0 && decoding_->LongestEdge(*it) >= kLateEdge)) {
             ++it;
             continue;
         }
@@ -437,6 +422,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
 
 void SdlRenderer::Draw(const DrawList& list) {
     AdoptDecoded();
+    ++draws_;
     LoadMissing(list);
     UploadGenerated(list);
     stats_ = DrawStats{};

@@ -55,11 +55,13 @@ public:
     void AdoptImages(ImageBatch& batch);
     // Takes the batch's images as they finish decoding, without waiting: each Draw (or
     // AdoptDecoded) makes textures of those done by then. Until an image is done, what draws
-    // it is left out of the frame, so a large one (a backdrop) does not hold back the first.
+    // it is left out of the frame, so a large one (a backdrop) does not hold back the first;
+    // one whose longer edge is at least kLateEdge waits for the second frame even when done.
     void AdoptAsDecoded(std::unique_ptr<ImageBatch> batch);
     // Makes textures of the images decoded since the last call; true when it made any (the
     // frame needs drawing again, though its list is unchanged).
     bool AdoptDecoded();
+    static constexpr int kLateEdge = 1024;
     // Whether images handed to AdoptAsDecoded are still being decoded.
     bool decoding() const { return decoding_ != nullptr; }
 
@@ -107,6 +109,7 @@ private:
     bool cacheEnabled_ = true;
     std::size_t cacheMinimum_ = kPrefixCacheMinimum;
     int outputWidth_ = 0, outputHeight_ = 0;  // of the frame being drawn
+    std::int64_t draws_ = 0;
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_set<std::string> warned_;
     std::unique_ptr<ImageBatch> decoding_;

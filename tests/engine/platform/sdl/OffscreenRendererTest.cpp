@@ -426,6 +426,33 @@ TEST_F(SpriteSceneTest, AnImageStillDecodingIsLeftOutUntilItIsDone) {
     EXPECT_TRUE(Near(r.PixelAt(150, 100), quick));
 }
 
+// Before the first frame only small images are made textures: a large one (a backdrop), even
+// decoded by then, joins from the second frame, so it does not hold the first one back.
+TEST_F(SpriteSceneTest, ALargeImageDoneBeforeTheFirstFrameJoinsFromTheSecond) {
+    const Rgba8 backdrop{200, 40, 40, 255}, small{40, 40, 200, 255};
+    sprites.Solid("backdrop", backdrop);
+    sprites.Solid("small", small);
+    Add("backdrop", {-0.5f, 0, 0}, 0);
+    Add("small", {0.5f, 0, 0}, 1);
+    OffscreenRenderer r(200, 200, sprites.path());
+    auto batch = std::make_unique<engine::ImageBatch>();
+    batch->Add("backdrop", sprites.file("backdrop").string(), engine::SdlRenderer::kLateEdge);
+    batch->Add("small", sprites.file("small").string(), engine::SdlRenderer::kLateEdge - 1);
+    batch->Start();
+    for (int i = 0; i < 1000 && !(batch->Ready("backdrop") && batch->Ready("small")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(batch->Ready("backdrop") && batch->Ready("small"));
+    r.renderer().AdoptAsDecoded(std::move(batch));
+    EXPECT_FALSE(r.renderer().AdoptDecoded()) << "nothing more before the first frame";
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(50, 100), {0, 0, 0, 255})) << "left out of the first frame";
+    EXPECT_TRUE(Near(r.PixelAt(150, 100), small));
+    EXPECT_TRUE(r.renderer().AdoptDecoded()) << "the second frame is to be drawn";
+    EXPECT_FALSE(r.renderer().decoding());
+    Draw(r);
+    EXPECT_TRUE(Near(r.PixelAt(50, 100), backdrop));
+}
+
 TEST(OffscreenRendererTest, SavesAPngOrSaysWhyNot) {
     SpriteFolder folder;
     OffscreenRenderer r(4, 4, folder.path());
