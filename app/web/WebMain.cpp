@@ -1,0 +1,184 @@
+// The web front end: the same GameApp over SDL's Emscripten backend, driven by the browser's
+// animation frames. The saved data lives in IndexedDB (the data folder is an IDBFS mount, read
+// back before main runs, see storage.js) and is written back after every save.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/web/WebState.h"
+#include "engine/core/Clock.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "scene/AssetFiles.h"
+
+namespace {
+
+// Where storage.js mounts the browser's storage and where the packed assets are.
+constexpr const char* kDataDir = "/data";
+constexpr const char* kAssetsDir = "/assets";
+
+// Tells a new prefs.json from the last one written back: each save replaces the file (a new
+// node), so the node number changes even when the size and the millisecond do not.
+struct FileStamp {
+    ino_t node = 0;
+    off_t size = -1;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+struct WebGame {
+    std::unique_ptr<engine::SdlPlatform> platform;
+    std::unique_ptr<engine::SdlAudioDevice> audio;
+    std::unique_ptr<app::GameApp> game;
+    engine::DrawList list;
+    std::uint64_t shownHash = 0;
+    int presented = 0;
+    int fittedW = 0, fittedH = 0;
+    std::string prefsPath;
+    FileStamp written;
+    int syncs = 0;
+    std::deque<double> tickMs;  // the latest frames' cost, for measurements
+};
+
+// Lives until the page goes: the browser's loop never returns to main.
+WebGame* web = nullptr;
+
+// Writes the data folder back to IndexedDB when prefs.json changed since the last time.
+void SyncIfSaved() {
+    const FileStamp now = StampOf(web->prefsPath);
+    if (now == web->written) return;
+    web->written = now;
+    ++web->syncs;
+    EM_ASM(Module.plugboardSyncData(););
+}
+
+void BuildList() {
+    app::GameApp& game = *web->game;
+    const int w = web->platform->ScreenWidth(), h = web->platform->ScreenHeight();
+    if (engine::Camera* cam = engine::Camera::main()) {
+        engine::BuildDrawList(game.scene(), *cam, w, h, web->list);
+    } else {
+        web->list = engine::DrawList{};
+        web->list.width = w;
+        web->list.height = h;
+    }
+}
+
+void Frame() {
+    app::GameApp& game = *web->game;
+    engine::SdlPlatform& platform = *web->platform;
+    const engine::PumpResult pumped = platform.PumpEvents(&game.scene(), 0);
+    // A page cannot close itself: the back action on the level select does nothing here.
+    if (pumped.back) game.Back();
+    if (pumped.quit) {
+        game.End();  // the saved data is written here
+        SyncIfSaved();
+        emscripten_cancel_main_loop();
+        return;
+    }
+    const int w = platform.ScreenWidth(), h = platform.ScreenHeight();
+    if (w != web->fittedW || h != web->fittedH) {
+        game.ScreenResized(w, h);
+        web->fittedW = w;
+        web->fittedH = h;
+    }
+    game.Frame();
+    BuildList();
+    if (web->presented == 0 || web->list.hash != web->shownHash || pumped.redraw) {
+        platform.Present(web->list);
+        web->shownHash = web->list.hash;
+        if (++web->presented == 1) EM_ASM(Module.plugboardFirstFrame(););
+    }
+    SyncIfSaved();
+}
+
+void Tick() {
+    const double start = emscripten_get_now();
+    Frame();
+    web->tickMs.push_back(emscripten_get_now() - start);
+    if (web->tickMs.size() > 120) web->tickMs.pop_front();
+}
+
+// A hidden page is the game's pause: SDL has queued the window's hidden event by now (its
+// listener was added first); handling it here, not at the next animation frame (there is none
+// while hidden), saves at once, and the save goes to IndexedDB before the page may be dropped.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (web == nullptr || !web->game || !web->game->running()) return EM_FALSE;
+    if (e->hidden) {
+        web->platform->PumpEvents(&web->game->scene(), 0);
+        SyncIfSaved();
+    }
+    return EM_FALSE;
+}
+
+int Run() {
+    web = new WebGame;
+    web->prefsPath = std::string(kDataDir) + "/prefs.json";
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    engine::SdlWindowOptions w;
+    w.width = cssW >= 64 ? static_cast<int>(cssW) : 540;
+    w.height = cssH >= 64 ? static_cast<int>(cssH) : 960;
+    w.assetsDir = kAssetsDir;
+    w.dataDir = kDataDir;
+    web->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
+    web->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
+    try {
+        web->platform->OpenWindow();
+        web->game = std::make_unique<app::GameApp>(
+            *web->platform, web->audio.get(), std::make_unique<engine::RealClock>(), kAssetsDir);
+        if (!web->game->Start()) {
+            std::fprintf(stderr, "plugboard: the game's start-up did not finish\n");
+            return 1;
+        }
+    } catch (const scene::AssetError& e) {
+        std::fprintf(stderr, "plugboard: cannot read the assets: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plugboard: the game failed to start: %s\n", e.what());
+        return 1;
+    }
+    web->game->StartCurrentLevel();
+    web->written = StampOf(web->prefsPath);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
+    return 0;
+}
+
+}  // namespace
+
+// The page's view of the game (tests/web reads it): one JSON object.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_state() {
+    static std::string text;
+    if (web == nullptr || !web->game || !web->game->running()) {
+        text = "null";
+    } else {
+        text = web::StateJson(*web->game, web->presented, web->syncs, web->tickMs).dump();
+    }
+    return text.c_str();
+}
+
+int main() {
+    if (Run() != 0) {
+        EM_ASM(Module.plugboardFailed(););
+        return 1;
+    }
+    emscripten_set_main_loop(&Tick, 0, 1);
+    return 0;
+}

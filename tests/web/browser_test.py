@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""Plays the web build in headless Chromium: a fresh player's page opens on level 0, which is won
+with synthetic mouse and touch events (the first piece by mouse, the next by touch, and so on);
+hiding the page saves; after a reload the progress is still there, read back through the page.
+
+Where to press comes from the headless runner: it plays the same actions at the same screen size
+and its dumps give every piece's screen point and solution place, as scripts/smoke_win_level0.py
+reads them. Prints the page load to the first drawn frame and the build's sizes.
+
+usage: browser_test.py --web-dir build/web --runner build/test/app/plugboard [--assets assets]
+                       [--chromium chromium] [--screenshot FILE]
+"""
+import argparse
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Cdp, CdpError  # noqa: E402
+
+WIDTH, HEIGHT = 1080, 1920
+
+
+def fail(message):
+    sys.exit(f"web test: FAILED: {message}")
+
+
+class Runner:
+    """The headless runner at the page's size, mirroring every action sent to the page."""
+
+    def __init__(self, binary, assets):
+        self.proc = subprocess.Popen(
+            [binary, "--headless", "--assets", assets, "--screen", f"{WIDTH}x{HEIGHT}"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, *lines):
+        self.proc.stdin.write("".join(line + "\n" for line in lines))
+        self.proc.stdin.flush()
+
+    def dump(self):
+        self.send("dump")
+        line = self.proc.stdout.readline()
+        if not line:
+            fail("the runner stopped before its dump")
+        return json.loads(line)
+
+    def close(self):
+        self.send("quit")
+        self.proc.stdin.close()
+        if self.proc.wait(timeout=60) != 0:
+            fail(f"the runner exited {self.proc.returncode}")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # A reload must fetch the build again, not a cached copy.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(binary, profile):
+    args = [binary, "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
+            f"--user-data-dir={profile}", f"--window-size={WIDTH},{HEIGHT}",
+            "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+            "--no-default-browser-check", "--mute-audio", "about:blank"]
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    deadline = time.time() + 30
+    for line in proc.stderr:
+        if "DevTools listening on" in line:
+            port = int(line.split("ws://", 1)[1].split("/", 1)[0].rsplit(":", 1)[1])
+            threading.Thread(target=lambda: proc.stderr.read(), daemon=True).start()
+            return proc, port
+        if time.time() > deadline:
+            break
+    proc.kill()
+    fail("chromium did not open its DevTools port")
+
+
+def page_socket(port):
+    for _ in range(50):
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as r:
+            pages = [t for t in json.load(r) if t["type"] == "page"]
+        if pages:
+            return pages[0]["webSocketDebuggerUrl"]
+        time.sleep(0.1)
+    fail("chromium shows no page")
+
+
+class Page:
+    def __init__(self, cdp):
+        self.cdp = cdp
+
+    def state(self):
+        return self.cdp.evaluate(
+            "typeof Module !== 'undefined' && Module.plugboardState && Module.calledRun"
+            " ? Module.plugboardState() : null")
+
+    def wait_for(self, what, test, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.cdp.evaluate("typeof Module !== 'undefined' && !!Module.startFailed"):
+                fail("the game in the page did not start (see the page's console)")
+            s = self.state()
+            if s is not None and test(s):
+                return s
+            time.sleep(0.1)
+        fail(f"timed out waiting for {what}; the page's state: {self.state()}")
+
+    # One phase of the pointer a frame: the game, like the runner, sees each change on its own.
+    def mouse(self, kind, x, y):
+        self.cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      buttons=0 if kind == "mouseReleased" else 1, clickCount=1)
+        time.sleep(0.05)
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.cdp.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+        time.sleep(0.05)
+
+    def drag(self, by_touch, path):
+        (fx, fy), rest = path[0], path[1:]
+        if by_touch:
+            self.touch("touchStart", fx, fy)
+            for x, y in rest:
+                self.touch("touchMove", x, y)
+            self.touch("touchEnd", *path[-1])
+        else:
+            self.mouse("mousePressed", fx, fy)
+            for x, y in rest:
+                self.mouse("mouseMoved", x, y)
+            self.mouse("mouseReleased", *path[-1])
+
+    def open(self, url):
+        """Loads the page; returns milliseconds from navigation start to the first drawn frame."""
+        self.cdp.call("Page.navigate", url=url)
+        self.wait_for("the first frame", lambda s: s["presented"] > 0)
+        return self.cdp.evaluate("Module.firstFrameMs")
+
+    def hide(self):
+        """The page goes hidden, as when the phone switches to another app."""
+        self.cdp.evaluate(
+            "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+            "Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+            "document.dispatchEvent(new Event('visibilitychange')); true")
+
+    def stored_prefs(self):
+        """prefs.json as IndexedDB holds it (IDBFS keeps one record a path), or None."""
+        return self.cdp.evaluate("""new Promise((done, failed) => {
+            const open = indexedDB.open('/data');
+            open.onerror = () => failed(String(open.error));
+            open.onsuccess = () => {
+              const db = open.result;
+              if (!db.objectStoreNames.contains('FILE_DATA')) { done(null); return; }
+              const get = db.transaction('FILE_DATA').objectStore('FILE_DATA')
+                            .get('/data/prefs.json');
+              get.onerror = () => failed(String(get.error));
+              get.onsuccess = () => done(get.result ?
+                  new TextDecoder().decode(get.result.contents) : null);
+            };
+          })""", await_promise=True)
+
+
+def screen_of(d, x, y):
+    """A level-space point in screen pixels from the top-left, as the README gives it."""
+    w, h = d["screen"]["width"], d["screen"]["height"]
+    cx, cy = d["camera"]["position"][0], d["camera"]["position"][1]
+    half = d["camera"]["halfHeight"]
+    wx, wy = x + 3.5, y + 5
+    return (wx - cx) / half * h / 2 + w / 2, h - ((wy - cy) / half * h / 2 + h / 2)
+
+
+def play_level0(page, runner):
+    """Wins level 0 on the page and in the runner with the same presses; returns the pieces and
+    what the page's frames took during the first drag (ms)."""
+    runner.send("start-level 0", "wait 2000")
+    d = runner.dump()
+    pieces = d["pieces"]
+    if not pieces:
+        fail("level 0 has no pieces")
+    time.sleep(2.5)  # the level's opening sequence on the page
+    drag_ms = []
+    for k in range(len(pieces)):
+        by_touch = k % 2 == 1
+        want = d["solution"]["answerDirection"][k] % 360
+        for _ in range(4):  # a tap turns a tray piece a quarter turn
+            now = runner.dump()["pieces"][k]
+            if round(now["angle"]) % 360 == want:
+                break
+            sx, sy = now["screen"]
+            runner.send(f"touch-down {sx} {sy}", "frames 1", f"touch-up {sx} {sy}", "frames 1",
+                        "wait 400")
+            page.drag(by_touch, [(sx, sy)])
+            time.sleep(0.6)
+        fx, fy = runner.dump()["pieces"][k]["screen"]
+        tx, ty = screen_of(d, *d["solution"]["answerPosition"][k])
+        path = [(fx + (tx - fx) * i / 4, fy + (ty - fy) * i / 4) for i in range(5)]
+        runner.send(f"touch-down {fx} {fy}", "frames 1",
+                    *[f"touch-move {x} {y}\nframes 1" for x, y in path[1:]],
+                    f"touch-up {tx} {ty}", "frames 1", "wait 400")
+        before = page.state()["frame"]
+        page.drag(by_touch, path)
+        if not drag_ms:
+            s = page.state()
+            drag_ms = s["tickMs"][-(s["frame"] - before):]
+        time.sleep(0.6)
+    runner.send("wait 3000")
+    final = runner.dump()
+    if 0 not in final["progress"]["unlocked"]:
+        fail(f"the runner did not win level 0 with these presses: {final['progress']}")
+    return pieces, drag_ms
+
+
+def sizes(web_dir):
+    size = lambda name: os.path.getsize(os.path.join(web_dir, name))  # noqa: E731
+    return {"code": size("index.wasm") + size("index.js"), "data": size("index.data")}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    repo = os.path.dirname(os.path.dirname(here))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web-dir", default=os.path.join(repo, "build", "web"))
+    ap.add_argument("--runner", required=True, help="the native plugboard binary")
+    ap.add_argument("--assets", default=os.path.join(repo, "assets"))
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    ap.add_argument("--screenshot", help="write the page at 1080 x 1920 here (PNG)")
+    args = ap.parse_args()
+    for name in ("index.html", "index.js", "index.wasm", "index.data"):
+        if not os.path.isfile(os.path.join(args.web_dir, name)):
+            fail(f"{args.web_dir}/{name} is missing: build with scripts/web.sh first")
+
+    server = serve(args.web_dir)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
+    browser, port = start_chromium(args.chromium, profile)
+    runner = Runner(args.runner, args.assets)
+    cdp = None
+    try:
+        cdp = Cdp(page_socket(port))
+        cdp.call("Page.enable")
+        cdp.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
+                 deviceScaleFactor=1, mobile=False)
+        page = Page(cdp)
+
+        first_ms = page.open(url)
+        s = page.wait_for("level 0 in play", lambda s: s["levelInPlay"] and s["top"] == "GameView")
+        if (s["screen"]["width"], s["screen"]["height"]) != (WIDTH, HEIGHT):
+            fail(f"the game's screen is {s['screen']}, not {WIDTH} x {HEIGHT}")
+        if s["now_Level_Index"] != 0 or s["progress"]["unlocked"]:
+            fail(f"a fresh player's page did not open on level 0: {s}")
+
+        pieces, drag_ms = play_level0(page, runner)
+        won = page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
+        print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
+        if args.screenshot:
+            shot = cdp.call("Page.captureScreenshot", format="png")["data"]
+            import base64
+            with open(args.screenshot, "wb") as f:
+                f.write(base64.b64decode(shot))
+
+        page.hide()
+        page.wait_for("the save written to the browser's storage",
+                      lambda s: s["syncs"] > won["syncs"], timeout=10)
+        deadline = time.time() + 10
+        while cdp.evaluate("Module.plugboardSync.busy || Module.plugboardSync.done < 1"):
+            if time.time() > deadline:
+                fail(f"IndexedDB was not written: {cdp.evaluate('Module.plugboardSync')}")
+            time.sleep(0.1)
+        stored = page.stored_prefs()
+        if not stored:
+            fail("IndexedDB holds no prefs.json after the page was hidden")
+
+        cdp.call("Page.reload", ignoreCache=True)
+        time.sleep(0.2)
+        again_ms = page.wait_for("the first frame after the reload",
+                                 lambda s: s["presented"] > 0) and cdp.evaluate(
+                                     "Module.firstFrameMs")
+        s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
+        if 0 not in s["progress"]["unlocked"]:
+            fail(f"the progress was lost in the reload: {s['progress']}")
+        seen = cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
+        if seen != stored:
+            fail("the game read another prefs.json than IndexedDB holds")
+        print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
+              f"next level {s['progress']['nowLevelIndex']})")
+        z = sizes(args.web_dir)
+        print(f"web test: first frame {first_ms:.0f} ms after navigation "
+              f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "
+              f"packed assets {z['data'] / 1e6:.2f} MB")
+        if drag_ms:
+            ordered = sorted(drag_ms)
+            print(f"web test: frames during a drag: median {ordered[len(ordered) // 2]:.2f} ms, "
+                  f"longest {ordered[-1]:.2f} ms ({len(ordered)} frames)")
+    except CdpError as e:
+        fail(str(e))
+    finally:
+        if cdp:
+            cdp.close()
+        browser.kill()
+        browser.wait()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    runner.close()
+    print("web test: passed")
+
+
+if __name__ == "__main__":
+    main()
