@@ -12,6 +12,9 @@ root=$PWD
 source scripts/deps.sh
 plugboard_install_missing emscripten
 
+# Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from
+# elsewhere does not look for.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 deps=$root/build/web-deps
 prefix=$deps/prefix
 mirrors=${PLUGBOARD_WEB_MIRRORS:-/work/.mirror}
@@ -22,21 +25,31 @@ sdl_tag=release-2.26.5
 zlib_tag=v1.3.1
 png_tag=v1.6.43
 
-# fetch_source OWNER NAME TAG -> prints the unpacked source folder
+# fetch_source OWNER NAME TAG: unpacks the source once and sets $src to its folder.
 fetch_source() {
-  local owner=$1 name=$2 tag=$3 dir=$deps/src/$2-$3
-  if [ ! -f "$dir/.unpacked" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    local git_dir=$mirrors/$owner+$name/repo
-    if [ -d "$git_dir" ]; then
-      git --git-dir="$git_dir" archive "$tag" | tar -x -C "$dir"
-    else
-      git clone -q --depth 1 -b "$tag" "https://github.com/$owner/$name.git" "$dir"
+  local owner=$1 name=$2 tag=$3
+  src=$deps/src/$name-$tag
+  [ -f "$src/.unpacked" ] && return 0
+  rm -rf "$src"
+  mkdir -p "$src"
+  local git_dir=$mirrors/$owner+$name/repo
+  if [ -d "$git_dir" ]; then
+    # A mirror may hold its largest files as names only: those are left out (SDL's Vulkan
+    # headers, which the web build does not use), and said.
+    local missing excludes=() path
+    missing=$(git --git-dir="$git_dir" ls-tree -r "$tag" | awk '{print $3}' |
+      git --git-dir="$git_dir" cat-file --batch-check 2>/dev/null | awk '$2 == "missing" {print $1}')
+    if [ -n "$missing" ]; then
+      while IFS=$'\t' read -r _ path; do
+        excludes+=(":(exclude)$path")
+        echo "web: $name: $path is not in the mirror, left out"
+      done < <(git --git-dir="$git_dir" ls-tree -r "$tag" | grep -F "$missing")
     fi
-    touch "$dir/.unpacked"
+    git --git-dir="$git_dir" archive "$tag" -- . "${excludes[@]}" | tar -x -C "$src"
+  else
+    git clone -q --depth 1 -b "$tag" "https://github.com/$owner/$name.git" "$src"
   fi
-  echo "$dir"
+  touch "$src/.unpacked"
 }
 
 # build_dep NAME SOURCE [cmake options...]: configures, builds and installs into $prefix once.
@@ -77,11 +90,14 @@ build_zlib() {
 
 build_deps() {
   mkdir -p "$prefix/include" "$prefix/lib/cmake/nlohmann_json"
-  build_zlib "$(fetch_source madler zlib $zlib_tag)"
-  build_dep libpng "$(fetch_source pnggroup libpng $png_tag)" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+  fetch_source madler zlib $zlib_tag
+  build_zlib "$src"
+  fetch_source pnggroup libpng $png_tag
+  build_dep libpng "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DZLIB_ROOT="$prefix" \
     -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-  build_dep sdl2 "$(fetch_source libsdl-org SDL $sdl_tag)" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+  fetch_source libsdl-org SDL $sdl_tag
+  build_dep sdl2 "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
   # Header-only libraries from Debian's packages, seen through the prefix alone (the host's
   # /usr/include must not reach the Emscripten compiler).
@@ -107,10 +123,16 @@ EOF
 }
 
 build_game() {
+  # Emscripten 3.1.6's libc++ has only the Coroutines TS: app/web/compat gives it the standard
+  # names, and clang warns that the TS goes away in LLVM 15.
+  # A routine resuming the next one is a tail call, which wasm has only with its tail-call
+  # feature (Chrome 112, Firefox 121, Safari 18.2 and later).
+  local coroutine_ts="-Wno-deprecated-experimental-coroutine -mtail-call"
   PKG_CONFIG_PATH="$prefix/lib/pkgconfig" emcmake cmake -S . -B build/web-build -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DPLUGBOARD_TESTS=OFF -DPLUGBOARD_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS=-fexceptions \
+    -DCMAKE_CXX_FLAGS="-fexceptions -isystem $root/app/web/compat $coroutine_ts" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -mtail-call" \
     -DPLUGBOARD_WEB_OUT="$root/build/web" >build/web-build.log
   cmake --build build/web-build -j "$jobs" --target plugboard_web
   echo "web: built $(cd build/web && ls index.*)"

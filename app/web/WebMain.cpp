@@ -58,32 +58,32 @@ struct WebGame {
 };
 
 // Lives until the page goes: the browser's loop never returns to main.
-WebGame* web = nullptr;
+WebGame* page = nullptr;
 
 // Writes the data folder back to IndexedDB when prefs.json changed since the last time.
 void SyncIfSaved() {
-    const FileStamp now = StampOf(web->prefsPath);
-    if (now == web->written) return;
-    web->written = now;
-    ++web->syncs;
+    const FileStamp now = StampOf(page->prefsPath);
+    if (now == page->written) return;
+    page->written = now;
+    ++page->syncs;
     EM_ASM(Module.plugboardSyncData(););
 }
 
 void BuildList() {
-    app::GameApp& game = *web->game;
-    const int w = web->platform->ScreenWidth(), h = web->platform->ScreenHeight();
+    app::GameApp& game = *page->game;
+    const int w = page->platform->ScreenWidth(), h = page->platform->ScreenHeight();
     if (engine::Camera* cam = engine::Camera::main()) {
-        engine::BuildDrawList(game.scene(), *cam, w, h, web->list);
+        engine::BuildDrawList(game.scene(), *cam, w, h, page->list);
     } else {
-        web->list = engine::DrawList{};
-        web->list.width = w;
-        web->list.height = h;
+        page->list = engine::DrawList{};
+        page->list.width = w;
+        page->list.height = h;
     }
 }
 
 void Frame() {
-    app::GameApp& game = *web->game;
-    engine::SdlPlatform& platform = *web->platform;
+    app::GameApp& game = *page->game;
+    engine::SdlPlatform& platform = *page->platform;
     const engine::PumpResult pumped = platform.PumpEvents(&game.scene(), 0);
     // A page cannot close itself: the back action on the level select does nothing here.
     if (pumped.back) game.Back();
@@ -94,17 +94,17 @@ void Frame() {
         return;
     }
     const int w = platform.ScreenWidth(), h = platform.ScreenHeight();
-    if (w != web->fittedW || h != web->fittedH) {
+    if (w != page->fittedW || h != page->fittedH) {
         game.ScreenResized(w, h);
-        web->fittedW = w;
-        web->fittedH = h;
+        page->fittedW = w;
+        page->fittedH = h;
     }
     game.Frame();
     BuildList();
-    if (web->presented == 0 || web->list.hash != web->shownHash || pumped.redraw) {
-        platform.Present(web->list);
-        web->shownHash = web->list.hash;
-        if (++web->presented == 1) EM_ASM(Module.plugboardFirstFrame(););
+    if (page->presented == 0 || page->list.hash != page->shownHash || pumped.redraw) {
+        platform.Present(page->list);
+        page->shownHash = page->list.hash;
+        if (++page->presented == 1) EM_ASM(Module.plugboardFirstFrame(););
     }
     SyncIfSaved();
 }
@@ -112,25 +112,25 @@ void Frame() {
 void Tick() {
     const double start = emscripten_get_now();
     Frame();
-    web->tickMs.push_back(emscripten_get_now() - start);
-    if (web->tickMs.size() > 120) web->tickMs.pop_front();
+    page->tickMs.push_back(emscripten_get_now() - start);
+    if (page->tickMs.size() > 120) page->tickMs.pop_front();
 }
 
 // A hidden page is the game's pause: SDL has queued the window's hidden event by now (its
 // listener was added first); handling it here, not at the next animation frame (there is none
 // while hidden), saves at once, and the save goes to IndexedDB before the page may be dropped.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (web == nullptr || !web->game || !web->game->running()) return EM_FALSE;
+    if (page == nullptr || !page->game || !page->game->running()) return EM_FALSE;
     if (e->hidden) {
-        web->platform->PumpEvents(&web->game->scene(), 0);
+        page->platform->PumpEvents(&page->game->scene(), 0);
         SyncIfSaved();
     }
     return EM_FALSE;
 }
 
 int Run() {
-    web = new WebGame;
-    web->prefsPath = std::string(kDataDir) + "/prefs.json";
+    page = new WebGame;
+    page->prefsPath = std::string(kDataDir) + "/prefs.json";
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     engine::SdlWindowOptions w;
@@ -138,13 +138,13 @@ int Run() {
     w.height = cssH >= 64 ? static_cast<int>(cssH) : 960;
     w.assetsDir = kAssetsDir;
     w.dataDir = kDataDir;
-    web->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
-    web->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
+    page->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
+    page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
     try {
-        web->platform->OpenWindow();
-        web->game = std::make_unique<app::GameApp>(
-            *web->platform, web->audio.get(), std::make_unique<engine::RealClock>(), kAssetsDir);
-        if (!web->game->Start()) {
+        page->platform->OpenWindow();
+        page->game = std::make_unique<app::GameApp>(
+            *page->platform, page->audio.get(), std::make_unique<engine::RealClock>(), kAssetsDir);
+        if (!page->game->Start()) {
             std::fprintf(stderr, "plugboard: the game's start-up did not finish\n");
             return 1;
         }
@@ -155,8 +155,8 @@ int Run() {
         std::fprintf(stderr, "plugboard: the game failed to start: %s\n", e.what());
         return 1;
     }
-    web->game->StartCurrentLevel();
-    web->written = StampOf(web->prefsPath);
+    page->game->StartCurrentLevel();
+    page->written = StampOf(page->prefsPath);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     return 0;
 }
@@ -166,10 +166,10 @@ int Run() {
 // The page's view of the game (tests/web reads it): one JSON object.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_state() {
     static std::string text;
-    if (web == nullptr || !web->game || !web->game->running()) {
+    if (page == nullptr || !page->game || !page->game->running()) {
         text = "null";
     } else {
-        text = web::StateJson(*web->game, web->presented, web->syncs, web->tickMs).dump();
+        text = web::StateJson(*page->game, page->presented, page->syncs, page->tickMs).dump();
     }
     return text.c_str();
 }

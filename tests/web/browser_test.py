@@ -122,7 +122,19 @@ class Page:
             if s is not None and test(s):
                 return s
             time.sleep(0.1)
-        fail(f"timed out waiting for {what}; the page's state: {self.state()}")
+        fail(f"timed out waiting for {what}; the page's state: {self.state()}\n"
+             f"the page's console:\n{self.console()}")
+
+    def console(self):
+        lines = []
+        for e in self.cdp.events:
+            if e["method"] == "Runtime.consoleAPICalled":
+                lines.append(" ".join(str(a.get("value", a.get("description", "")))
+                                      for a in e["params"]["args"]))
+            elif e["method"] == "Runtime.exceptionThrown":
+                d = e["params"]["exceptionDetails"]
+                lines.append("exception: " + d.get("exception", {}).get("description", d["text"]))
+        return "\n".join(lines[-40:])
 
     # One phase of the pointer a frame: the game, like the runner, sees each change on its own.
     def mouse(self, kind, x, y):
@@ -256,6 +268,7 @@ def main():
     try:
         cdp = Cdp(page_socket(port))
         cdp.call("Page.enable")
+        cdp.call("Runtime.enable")
         cdp.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
                  deviceScaleFactor=1, mobile=False)
         page = Page(cdp)
