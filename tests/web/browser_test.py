@@ -259,11 +259,15 @@ def main():
         if not os.path.isfile(os.path.join(args.web_dir, name)):
             fail(f"{args.web_dir}/{name} is missing: build with scripts/web.sh first")
 
+    if not os.access(args.runner, os.X_OK):
+        fail(f"the runner {args.runner} is not an executable")
+    if not shutil.which(args.chromium):
+        fail(f"no browser \"{args.chromium}\" (Debian's chromium package)")
+    runner = Runner(args.runner, args.assets)
     server = serve(args.web_dir)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
     browser, port = start_chromium(args.chromium, profile)
-    runner = Runner(args.runner, args.assets)
     cdp = None
     try:
         cdp = Cdp(page_socket(port))
