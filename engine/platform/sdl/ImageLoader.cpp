@@ -288,14 +288,16 @@ void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, in
 
 DecodedImage DecodeFile(const std::string& path, int longestEdge);
 
+// Every decoded surface is RGBA32 (bytes R, G, B, A on any machine). Read by bytes, not through
+// the surface's format: SDL shares one format record between surfaces, made by whichever
+// worker came first, without an ordering the others can see.
 bool AllOpaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     bool opaque = true;
     for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) {
-            if ((row[x] & s->format->Amask) != s->format->Amask) {
+            if (row[4 * x + 3] != 0xFF) {
                 opaque = false;
                 break;
             }
