@@ -66,6 +66,64 @@ void ReadFromRw(png_structp png, png_bytep data, png_size_t length) {
     if (SDL_RWread(rw, data, 1, length) != length) png_error(png, "the file ends early");
 }
 
+// Where output pixel `i` of `n` falls between the `size` source pixels: the lower one and the
+// weight of the one after it.
+struct Tap {
+    int low, high;
+    float weight;
+};
+Tap TapFor(int i, int n, int size) {
+    const float at = std::clamp(
+        (static_cast<float>(i) + 0.5f) * static_cast<float>(size) / static_cast<float>(n) - 0.5f,
+        0.0f, static_cast<float>(size - 1));
+    const int low = static_cast<int>(at);
+    return {low, std::min(low + 1, size - 1), at - static_cast<float>(low)};
+}
+
+// Reads the rows of `png` (w x h, RGBA) into `rows` (two rows' room) and writes `target`, each
+// pixel blended from the four nearest source pixels, weighted by alpha as the block average is.
+void BlendRows(png_structp png, png_uint_32 w, png_uint_32 h, png_bytep rows, SDL_Surface* target) {
+    const int tw = target->w, th = target->h;
+    std::vector<Tap> columns(static_cast<std::size_t>(tw));
+    for (int x = 0; x < tw; ++x)
+        columns[static_cast<std::size_t>(x)] = TapFor(x, tw, static_cast<int>(w));
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    int next = 0;  // the next output row
+    for (png_uint_32 y = 0; y < h && next < th; ++y) {
+        png_read_row(png, rows + (y % 2) * stride, nullptr);
+        while (next < th) {
+            const Tap v = TapFor(next, th, static_cast<int>(h));
+            if (static_cast<png_uint_32>(v.high) > y) break;
+            const png_bytep top = rows + (static_cast<png_uint_32>(v.low) % 2) * stride;
+            const png_bytep bottom = rows + (static_cast<png_uint_32>(v.high) % 2) * stride;
+            auto* dst = static_cast<Uint8*>(target->pixels) +
+                        static_cast<std::size_t>(next) * static_cast<std::size_t>(target->pitch);
+            for (int x = 0; x < tw; ++x) {
+                const Tap c = columns[static_cast<std::size_t>(x)];
+                const png_bytep px[4] = {top + c.low * 4, top + c.high * 4, bottom + c.low * 4,
+                                         bottom + c.high * 4};
+                const float k[4] = {(1 - c.weight) * (1 - v.weight), c.weight * (1 - v.weight),
+                                    (1 - c.weight) * v.weight, c.weight * v.weight};
+                float r = 0, g = 0, b = 0, a = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const float ka = k[i] * px[i][3];
+                    r += ka * px[i][0];
+                    g += ka * px[i][1];
+                    b += ka * px[i][2];
+                    a += ka;
+                }
+                Uint8* d = dst + x * 4;
+                d[0] = static_cast<Uint8>(a > 0 ? std::lround(r / a) : 0);
+                d[1] = static_cast<Uint8>(a > 0 ? std::lround(g / a) : 0);
+                d[2] = static_cast<Uint8>(a > 0 ? std::lround(b / a) : 0);
+                d[3] = static_cast<Uint8>(std::lround(a));
+            }
+            ++next;
+        }
+    }
+    // Rows libpng still holds are left unread: the reader is destroyed next.
+}
+
 // Reads a non-interlaced PNG row by row, averaging `factor` x `factor` blocks (weighted by
 // alpha, so clear pixels do not darken edges) into a surface a factor smaller. Only plain C
 // storage lives in this frame: libpng reports errors with longjmp.
@@ -118,6 +176,19 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
     const double ratio =
         std::min(static_cast<double>(w) / fit.width, static_cast<double>(h) / fit.height);
     const int factor = std::max(1, static_cast<int>(ratio + kSlack));
+    if (factor == 1 && (fit.width < static_cast<int>(w) || fit.height < static_cast<int>(h))) {
+        // Less than twice too large, so no whole block to average: each pixel blends the four
+        // nearest of the file's as its rows are read, so the full-size image is never held.
+        row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 8));
+        surface =
+            SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (row == nullptr || surface == nullptr) png_error(png, "out of memory");
+        BlendRows(png, w, h, row, surface);
+        std::free(row);
+        png_destroy_read_struct(&png, &info, nullptr);
+        out.surface = surface;
+        return true;
+    }
     const int dw = (static_cast<int>(w) + factor - 1) / factor;
     const int dh = (static_cast<int>(h) + factor - 1) / factor;
     row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 4));

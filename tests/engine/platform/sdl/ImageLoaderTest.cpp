@@ -24,14 +24,16 @@ Rgba8 Pixel(const SDL_Surface* s, int x, int y) {
     return c;
 }
 
-// A w x h picture: the left half `left`, the right half clear.
+// A w x h picture: the left half `left`, the right half clear (with `across`, one of the top
+// and bottom halves coloured instead).
 void HalfAndHalf(testsupport::SpriteFolder& folder, const std::string& name, int w, int h,
-                 Rgba8 left) {
+                 Rgba8 left, bool across = false) {
     engine::DrawList list;
     list.width = w;
     list.height = h;
     list.clearColor = engine::Color::clear();
-    const float half = static_cast<float>(w) / 2, fh = static_cast<float>(h);
+    const float half = across ? static_cast<float>(w) : static_cast<float>(w) / 2;
+    const float fh = across ? static_cast<float>(h) / 2 : static_cast<float>(h);
     for (auto [x, y] : {std::pair{0.f, 0.f}, {half, 0.f}, {half, fh}, {0.f, fh}}) {
         engine::DrawVertex v;
         v.position = {x, y};
@@ -71,6 +73,35 @@ TEST(ImageLoaderTest, ShrinksToTheDrawnSizeAveragingByAlpha) {
     ASSERT_NE(whole.surface, nullptr);
     EXPECT_EQ(whole.surface->w, 400);
     SDL_FreeSurface(whole.surface);
+}
+
+// Under twice too large there is no whole block to average: each pixel blends its four nearest
+// as the rows are read, weighted by alpha, across the columns and across the rows.
+TEST(ImageLoaderTest, ShrinksLessThanTwiceByBlendingTheNearestPixels) {
+    testsupport::SpriteFolder folder;
+    const Rgba8 colour{200, 40, 10, 255};
+    HalfAndHalf(folder, "left", 400, 200, colour);
+    HalfAndHalf(folder, "across", 400, 200, colour, true);
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "top and bottom" : "left and right");
+        DecodedImage d = DecodeImage(folder.file(across ? "across" : "left").string(), 333);
+        ASSERT_NE(d.surface, nullptr) << d.error;
+        ASSERT_EQ(d.surface->w, 333);
+        ASSERT_EQ(d.surface->h, 167);
+        EXPECT_EQ(d.sourceWidth, 400);
+        // Pixel 166 (row 83) lies half on the file's last coloured pixel, half on its first
+        // clear one: half covered, its colour not darkened by the clear one.
+        const Rgba8 edge = across ? Pixel(d.surface, 100, 83) : Pixel(d.surface, 166, 80);
+        EXPECT_EQ(edge.r, colour.r);
+        EXPECT_EQ(edge.g, colour.g);
+        EXPECT_EQ(edge.b, colour.b);
+        EXPECT_NEAR(edge.a, 128, 1);
+        const Rgba8 one = across ? Pixel(d.surface, 100, 5) : Pixel(d.surface, 5, 80);
+        const Rgba8 other = across ? Pixel(d.surface, 100, 160) : Pixel(d.surface, 320, 80);
+        EXPECT_EQ(std::min(one.a, other.a), 0);
+        EXPECT_EQ(one.a == 0 ? other : one, colour);
+        SDL_FreeSurface(d.surface);
+    }
 }
 
 TEST(ImageLoaderTest, AlphaWeightingKeepsTheColourOfAPartlyClearBlock) {
