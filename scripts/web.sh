@@ -122,6 +122,7 @@ endif()
 EOF
 }
 
+# Optimised for size (-Oz): the download is what a phone waits for.
 build_game() {
   # Emscripten 3.1.6's libc++ has only the Coroutines TS: app/web/compat gives it the standard
   # names, and clang warns that the TS goes away in LLVM 15.
@@ -133,6 +134,7 @@ build_game() {
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="-fexceptions -isystem $root/app/web/compat $coroutine_ts" \
     -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -mtail-call" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DPLUGBOARD_WEB_OUT="$root/build/web" >build/web-build.log
   cmake --build build/web-build -j "$jobs" --target plugboard_web
   echo "web: built $(cd build/web && ls index.*)"

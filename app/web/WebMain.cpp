@@ -111,8 +111,10 @@ void Frame() {
 
 void Tick() {
     const double start = emscripten_get_now();
+    const bool first = page->presented == 0;
     Frame();
     page->tickMs.push_back(emscripten_get_now() - start);
+    if (first && page->presented == 1) EM_ASM(Module.firstFrameCostMs = $0;, page->tickMs.back());
     if (page->tickMs.size() > 120) page->tickMs.pop_front();
 }
 
@@ -139,7 +141,9 @@ int Run() {
     w.assetsDir = kAssetsDir;
     w.dataDir = kDataDir;
     page->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
-    page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
+    // Silent for now: the device's keeper runs on a thread of its own, and this page has none.
+    page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir, /*silent=*/true);
+    const double start = emscripten_get_now();  // the start-up's cost, for measurements
     try {
         page->platform->OpenWindow();
         page->game = std::make_unique<app::GameApp>(
@@ -156,6 +160,7 @@ int Run() {
         return 1;
     }
     page->game->StartCurrentLevel();
+    EM_ASM(Module.buildMs = $0;, emscripten_get_now() - start);
     page->written = StampOf(page->prefsPath);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     return 0;

@@ -166,6 +166,17 @@ class Page:
         self.wait_for("the first frame", lambda s: s["presented"] > 0)
         return self.cdp.evaluate("Module.firstFrameMs")
 
+    def load_steps(self):
+        """When the page's files arrived and the runtime (assets, saved data) was ready, in ms."""
+        return self.cdp.evaluate("""(() => {
+            const end = n => { const e = performance.getEntriesByName(new URL(n, location).href);
+                               return e.length ? Math.round(e[0].responseEnd) : null; };
+            return {js: end('index.js'), wasm: end('index.wasm'), data: end('index.data'),
+                    runtime: Math.round(Module.runtimeReadyMs), build: Math.round(Module.buildMs),
+                    firstFrameCost: Math.round(Module.firstFrameCostMs),
+                    frame: Math.round(Module.firstFrameMs)};
+          })()""")
+
     def hide(self):
         """The page goes hidden, as when the phone switches to another app."""
         self.cdp.evaluate(
@@ -278,6 +289,7 @@ def main():
         page = Page(cdp)
 
         first_ms = page.open(url)
+        first_steps = page.load_steps()
         s = page.wait_for("level 0 in play", lambda s: s["levelInPlay"] and s["top"] == "GameView")
         if (s["screen"]["width"], s["screen"]["height"]) != (WIDTH, HEIGHT):
             fail(f"the game's screen is {s['screen']}, not {WIDTH} x {HEIGHT}")
@@ -310,6 +322,7 @@ def main():
         again_ms = page.wait_for("the first frame after the reload",
                                  lambda s: s["presented"] > 0) and cdp.evaluate(
                                      "Module.firstFrameMs")
+        again_steps = page.load_steps()
         s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
         if 0 not in s["progress"]["unlocked"]:
             fail(f"the progress was lost in the reload: {s['progress']}")
@@ -322,6 +335,8 @@ def main():
         print(f"web test: first frame {first_ms:.0f} ms after navigation "
               f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "
               f"packed assets {z['data'] / 1e6:.2f} MB")
+        print(f"web test: load steps (ms from navigation): first {first_steps}, "
+              f"reload {again_steps}")
         if drag_ms:
             ordered = sorted(drag_ms)
             print(f"web test: frames during a drag: median {ordered[len(ordered) // 2]:.2f} ms, "
