@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawLayers.h"
 
 namespace engine {
 namespace {
@@ -118,7 +119,7 @@ void SdlRenderer::DropCache() {
     cache_ = nullptr;
     cacheWidth_ = cacheHeight_ = 0;
     cacheValid_ = false;
-    cached_.clear();
+    layers_.Clear();
 }
 
 void SdlRenderer::SetPrefixCacheEnabled(bool enabled) {
@@ -217,7 +218,7 @@ bool SdlRenderer::AdoptDecoded() {
     if (made) {
         // Frames drawn without these images are no prefix to build on.
         cacheValid_ = false;
-        cached_.clear();
+        layers_.Clear();
         last_.clear();
     }
     return made;
@@ -237,6 +238,9 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
     if (batch.names().empty()) return;
     batch.Start();
     AdoptImages(batch);
+    // An image loaded again at a larger size would draw the cached commands differently.
+    cacheValid_ = false;
+    layers_.Clear();
 }
 
 void SdlRenderer::UploadGenerated(const DrawList& list) {
@@ -367,12 +371,14 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
     return true;
 }
 
-void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end) {
+void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
+                            const std::vector<std::uint8_t>* mask, std::uint8_t want) {
     const auto& cmds = list.commands;
+    auto wanted = [&](std::size_t k) { return mask == nullptr || (*mask)[k] == want; };
     std::size_t i = begin;
     while (i < end) {
         const DrawCommand& first = cmds[i];
-        if (!first.texture.empty() && Pending(first.texture)) {
+        if (!wanted(i) || (!first.texture.empty() && Pending(first.texture))) {
             ++i;  // still decoding: shown from a later frame
             continue;
         }
@@ -388,7 +394,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
             }
         }
         std::size_t j = i + 1;
-        while (j < end && cmds[j].texture == first.texture)
+        while (j < end && cmds[j].texture == first.texture && wanted(j))
             ++j;
         Texture* tex = first.texture.empty() ? nullptr : TextureFor(first.texture);
         const std::uint32_t base = first.firstVertex;
@@ -441,32 +447,34 @@ void SdlRenderer::Draw(const DrawList& list) {
     base = MixKey(base, (static_cast<std::uint64_t>(ow) << 32) | static_cast<std::uint32_t>(oh));
     base = MixKey(base, (static_cast<std::uint64_t>(cr) << 24) | (cg << 16) | (cb << 8) | ca);
 
-    auto prefix = [&](const std::vector<std::uint64_t>& hashes) {
-        std::size_t k = 0;
-        const std::size_t limit = std::min(hashes.size(), n);
-        while (k < limit && hashes[k] == list.commands[k].hash)
-            ++k;
-        return k;
-    };
-    const std::size_t stillCached = cacheValid_ && cacheBase_ == base ? prefix(cached_) : 0;
-    const std::size_t unchanged = lastBase_ == base ? prefix(last_) : 0;
+    // What changed since the last frame is drawn over the picture; a frame of another size or
+    // clear colour shares nothing with it.
+    changed_.assign(n, 1);
+    if (lastBase_ == base && last_.size() == n) {
+        for (std::size_t k = 0; k < n; ++k)
+            changed_[k] = last_[k] != list.commands[k].hash;
+    }
 
     auto clear = [&] {
         SDL_SetRenderDrawColor(renderer_, cr, cg, cb, ca);
         SDL_RenderClear(renderer_);
     };
     if (cacheEnabled_ && targets_) {
-        const bool stale = !cacheValid_ || cacheBase_ != base || stillCached < cached_.size();
-        if (stale || unchanged > cached_.size()) {
+        // Room for what moves to move on before it reaches what the picture holds above it.
+        const float margin = static_cast<float>(std::max(ow, oh)) / 32;
+        const bool holds = cacheValid_ && cacheBase_ == base && layers_.Holds(list);
+        candidate_.Split(list, changed_, margin);
+        const bool better =
+            candidate_.CachedBeyond(layers_) >= std::max<std::size_t>(cacheMinimum_, 1);
+        if (!holds || better) {
             cacheValid_ = false;
-            cached_.clear();
-            if (unchanged >= cacheMinimum_ && unchanged > 0 && EnsureCache(ow, oh) &&
-                SDL_SetRenderTarget(renderer_, cache_) == 0) {
+            layers_.Clear();
+            if (candidate_.cachedCount >= cacheMinimum_ && candidate_.cachedCount > 0 &&
+                EnsureCache(ow, oh) && SDL_SetRenderTarget(renderer_, cache_) == 0) {
                 clear();
-                DrawRange(list, 0, unchanged);
+                DrawRange(list, 0, n, &candidate_.cached, 1);
                 SDL_SetRenderTarget(renderer_, nullptr);
-                for (std::size_t k = 0; k < unchanged; ++k)
-                    cached_.push_back(list.commands[k].hash);
+                std::swap(layers_, candidate_);
                 cacheBase_ = base;
                 cacheValid_ = true;
                 stats_.cacheRebuilt = true;
@@ -474,13 +482,13 @@ void SdlRenderer::Draw(const DrawList& list) {
         }
     } else {
         cacheValid_ = false;
-        cached_.clear();
+        layers_.Clear();
     }
 
     if (cacheValid_) {
         SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
-        if (!stats_.cacheRebuilt) stats_.fromCache = cached_.size();
-        DrawRange(list, cached_.size(), n);
+        if (!stats_.cacheRebuilt) stats_.fromCache = layers_.cachedCount;
+        DrawRange(list, 0, n, &layers_.cached, 0);
     } else {
         clear();
         DrawRange(list, 0, n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/sdl/ImageLoader.h"
+#include "engine/render/DrawLayers.h"
 #include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
@@ -97,7 +98,9 @@ private:
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
     void LoadMissing(const DrawList& list);
     void UploadGenerated(const DrawList& list);
-    void DrawRange(const DrawList& list, std::size_t begin, std::size_t end);
+    // Draws the commands in [begin, end), or only those whose `mask` entry is `want`.
+    void DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
+                   const std::vector<std::uint8_t>* mask = nullptr, std::uint8_t want = 0);
     bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
     bool EnsureCache(int width, int height);
 
@@ -119,7 +122,9 @@ private:
     int cacheWidth_ = 0, cacheHeight_ = 0;
     bool cacheValid_ = false;
     std::uint64_t cacheBase_ = 0;  // size and clear colour the cache was drawn for
-    std::vector<std::uint64_t> cached_;
+    DrawLayers layers_;            // what the cache holds
+    DrawLayers candidate_;         // this frame's split, kept to spare the allocations
+    std::vector<std::uint8_t> changed_;
     std::uint64_t lastBase_ = 0;
     std::vector<std::uint64_t> last_;
 
