@@ -1,6 +1,10 @@
 // One 1080 x 1920 frame of a six-piece level with a piece being dragged, drawn off-screen by
-// SDL's software renderer: with the cached prefix (as the game draws), and from scratch.
+// SDL's software renderer: over the kept picture of what stands still (as the game draws), and
+// from scratch; the piece circling on the spot and swept across the board.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <functional>
 
 #include "bench/DragScene.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
@@ -12,37 +16,75 @@ using benchscene::DragScene;
 using benchscene::kHeight;
 using benchscene::kWidth;
 
-void DrawFrames(benchmark::State& state, bool prefixCache) {
-    DragScene game;
+// `step` moves the held piece and passes one frame.
+void DrawFrames(benchmark::State& state, DragScene& game, bool keepPicture,
+                const std::function<void()>& step) {
     engine::OffscreenRenderer out(kWidth, kHeight, PLUGBOARD_ASSETS_DIR);
-    out.renderer().SetPrefixCacheEnabled(prefixCache);
+    out.renderer().SetPrefixCacheEnabled(keepPicture);
     engine::DrawList list;
-    for (int i = 0; i < 3; ++i) {  // images loaded, the cache made
-        game.Step();
+    for (int i = 0; i < 3; ++i) {  // images loaded, the picture made
+        step();
         game.Build(list);
         out.Draw(list);
     }
+    double fromPicture = 0, remade = 0;
     for (auto _ : state) {
-        game.Step();
+        step();
         game.Build(list);
         out.Draw(list);
         benchmark::ClobberMemory();
+        const engine::DrawStats& stats = out.renderer().lastStats();
+        fromPicture += static_cast<double>(stats.fromCache);
+        remade += stats.cacheRebuilt ? 1 : 0;
     }
+    const double frames = static_cast<double>(state.iterations());
     state.counters["commands"] = static_cast<double>(list.commands.size());
-    state.counters["drawn"] = static_cast<double>(out.renderer().lastStats().drawn);
+    // Commands a frame taken from the kept picture, and how often it was made again.
+    state.counters["kept"] = fromPicture / frames;
+    state.counters["remade"] = remade / frames;
+}
+
+void Circling(benchmark::State& state, bool keepPicture) {
+    DragScene game;
+    DrawFrames(state, game, keepPicture, [&] { game.Step(); });
+}
+
+// Across the board and back at 24 pixels a frame, drifting up and down over its rows: the cable
+// reaches under new squares as it goes, so the picture is made again every so often.
+void Sweeping(benchmark::State& state, bool keepPicture) {
+    DragScene game;
+    const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(game.HeldPosition());
+    int frame = 0;
+    DrawFrames(state, game, keepPicture, [&] {
+        const float t = static_cast<float>(frame++);
+        const float x = static_cast<float>(kWidth) / 2 + 400 * std::sin(t * 24 / 400);
+        const float y = at.y + 700 + 300 * std::sin(t * 0.013f);
+        game.platform().Input().TouchMove(0, {x, y});
+        game.Frames(1);
+    });
 }
 
 // A whole frame as the game has it: the game's step, the draw list and the drawing.
 void BM_DraggedFrame(benchmark::State& state) {
-    DrawFrames(state, true);
+    Circling(state, true);
 }
 BENCHMARK(BM_DraggedFrame)->Unit(benchmark::kMillisecond);
 
 // The same frames drawn from scratch every time, for comparison.
 void BM_DraggedFrameNoCache(benchmark::State& state) {
-    DrawFrames(state, false);
+    Circling(state, false);
 }
 BENCHMARK(BM_DraggedFrameNoCache)->Unit(benchmark::kMillisecond);
+
+void BM_DraggedFrameSweep(benchmark::State& state) {
+    Sweeping(state, true);
+}
+BENCHMARK(BM_DraggedFrameSweep)->Unit(benchmark::kMillisecond);
+
+void BM_DraggedFrameSweepNoCache(benchmark::State& state) {
+    Sweeping(state, false);
+}
+BENCHMARK(BM_DraggedFrameSweepNoCache)->Unit(benchmark::kMillisecond);
 
 // The game's step and the draw list alone (what an unchanged frame costs the window loop).
 void BM_StepAndDrawList(benchmark::State& state) {

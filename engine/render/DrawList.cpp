@@ -172,6 +172,8 @@ void EmitParticles(Builder& b, const ParticleSystem& ps) {
 
 // Width of the softened band at the cable's edge, pixels.
 constexpr float kFeatherPixels = 1.5f;
+// Length of strip in one command (see EmitLine).
+constexpr float kCablePiecePixels = 64;
 
 // Half a disc on `centre`, from +n round through `out` to -n, with a feathered rim.
 void EmitCap(Builder& b, Vector2 centre, Vector2 n, Vector2 out, float inner, float outer,
@@ -258,55 +260,70 @@ void EmitLine(Builder& b, const LineRenderer& l) {
         outer = hw + f / 2;
     };
 
-    b.Begin("");
-    float widest = 0;
     if (pts.size() == 1) {
         float inner, outer;
         bands(halfWidth(0), inner, outer);
+        b.Begin("");
         EmitCap(b, pts[0], {0, 1}, {1, 0}, inner, outer, solid, clear);
         EmitCap(b, pts[0], {0, -1}, {-1, 0}, inner, outer, solid, clear);
         b.End(2 * outer);
         return;
     }
-    std::int32_t prev = -1;
+    // The strip comes in pieces of about kCablePiecePixels, each a command of its own with tight
+    // bounds, so that a renderer keeping still pictures need draw again only what lies near the
+    // part that moved. The triangles and their order are those of one strip.
     const std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    auto offsetAt = [&](std::size_t i) {
         const Vector2 dPrev = i > 0 ? Normalised(pts[i] - pts[i - 1]) : Vector2{};
         const Vector2 dNext = i + 1 < n ? Normalised(pts[i + 1] - pts[i]) : Vector2{};
-        Vector2 offset;
-        if (i == 0) {
-            offset = Perp(dNext);
-        } else if (i + 1 == n) {
-            offset = Perp(dPrev);
-        } else {
-            // Mitred join, held to twice the width where the line turns sharply.
-            const Vector2 sum = Perp(dPrev) + Perp(dNext);
-            const Vector2 m = Length(sum) > 1e-4f ? Normalised(sum) : Perp(dPrev);
-            offset = m * (1.0f / std::max(Dot(m, Perp(dNext)), 0.5f));
+        if (i == 0) return Perp(dNext);
+        if (i + 1 == n) return Perp(dPrev);
+        // Mitred join, held to twice the width where the line turns sharply.
+        const Vector2 sum = Perp(dPrev) + Perp(dNext);
+        const Vector2 m = Length(sum) > 1e-4f ? Normalised(sum) : Perp(dPrev);
+        return m * (1.0f / std::max(Dot(m, Perp(dNext)), 0.5f));
+    };
+    std::size_t from = 0;
+    while (from + 1 < n) {
+        std::size_t to = from + 1;
+        float length = Length(pts[to] - pts[from]);
+        while (to + 1 < n && length < kCablePiecePixels) {
+            length += Length(pts[to + 1] - pts[to]);
+            ++to;
         }
-        float inner, outer;
-        const float hw = halfWidth(i);
-        bands(hw, inner, outer);
-        widest = std::max(widest, 2 * outer);
-        const std::int32_t k = b.Vertex(pts[i] + offset * outer, {}, clear);
-        b.Vertex(pts[i] + offset * inner, {}, solid);
-        b.Vertex(pts[i] - offset * inner, {}, solidRight);
-        b.Vertex(pts[i] - offset * outer, {}, clear);
-        if (prev >= 0) {
-            b.Quad(prev, prev + 1, k + 1, k);
-            b.Quad(prev + 1, prev + 2, k + 2, k + 1);
-            b.Quad(prev + 2, prev + 3, k + 3, k + 2);
+        b.Begin("");
+        float widest = 0;
+        std::int32_t prev = -1;
+        for (std::size_t i = from; i <= to; ++i) {
+            const Vector2 offset = offsetAt(i);
+            float inner, outer;
+            bands(halfWidth(i), inner, outer);
+            widest = std::max(widest, 2 * outer);
+            const std::int32_t k = b.Vertex(pts[i] + offset * outer, {}, clear);
+            b.Vertex(pts[i] + offset * inner, {}, solid);
+            b.Vertex(pts[i] - offset * inner, {}, solidRight);
+            b.Vertex(pts[i] - offset * outer, {}, clear);
+            if (prev >= 0) {
+                b.Quad(prev, prev + 1, k + 1, k);
+                b.Quad(prev + 1, prev + 2, k + 2, k + 1);
+                b.Quad(prev + 2, prev + 3, k + 3, k + 2);
+            }
+            prev = k;
         }
-        prev = k;
+        b.End(widest);
+        from = to;
     }
     float inner, outer;
     const Vector2 d0 = Normalised(pts[1] - pts[0]);
     bands(halfWidth(0), inner, outer);
+    b.Begin("");
     EmitCap(b, pts[0], Perp(d0), d0 * -1.0f, inner, outer, solid, clear);
+    b.End(2 * outer);
     const Vector2 d1 = Normalised(pts[n - 1] - pts[n - 2]);
     bands(halfWidth(n - 1), inner, outer);
+    b.Begin("");
     EmitCap(b, pts[n - 1], Perp(d1), d1, inner, outer, solid, clear);
-    b.End(widest);
+    b.End(2 * outer);
 }
 
 struct Entry {

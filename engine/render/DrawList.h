@@ -112,8 +112,9 @@ struct DrawListOptions {
 };
 
 // Builds the frame seen by `camera` on a screen of `width` x `height` pixels into `out`,
-// reusing its buffers. Every active and enabled SpriteRenderer, LineRenderer and ParticleSystem
-// gives at most one command (none when nothing of it shows); commands are ordered by DrawKeyOf
+// reusing its buffers. Every active and enabled SpriteRenderer and ParticleSystem gives at most
+// one command (none when nothing of it shows), a LineRenderer its strip in pieces of a few dozen
+// pixels and its two caps, one command each (those that show); commands are ordered by DrawKeyOf
 // (sorting group order, then the renderer's own order), ties in hierarchy order (roots in
 // creation order, each object before its children). Commands entirely off the screen are
 // dropped. The camera's projection is recomputed for this size, whatever screen it is set up for.

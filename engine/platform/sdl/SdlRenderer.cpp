@@ -1,4 +1,5 @@
-// Drawing a draw list through SDL_RenderGeometry, with image loading and the prefix cache.
+// Drawing a draw list through SDL_RenderGeometry, with image loading and the kept picture of what
+// stands still.
 #include "engine/platform/sdl/SdlRenderer.h"
 
 #include <SDL.h>
@@ -216,7 +217,7 @@ bool SdlRenderer::AdoptDecoded() {
     }
     if (pending_.empty()) decoding_.reset();
     if (made) {
-        // Frames drawn without these images are no prefix to build on.
+        // Frames drawn without these images are no picture to build on.
         cacheValid_ = false;
         layers_.Clear();
         last_.clear();
@@ -449,10 +450,10 @@ void SdlRenderer::Draw(const DrawList& list) {
 
     // What changed since the last frame is drawn over the picture; a frame of another size or
     // clear colour shares nothing with it.
-    changed_.assign(n, 1);
-    if (lastBase_ == base && last_.size() == n) {
-        for (std::size_t k = 0; k < n; ++k)
-            changed_[k] = last_[k] != list.commands[k].hash;
+    if (lastBase_ == base) {
+        DrawLayers::MarkChanged(last_, list, changed_);
+    } else {
+        changed_.assign(n, 1);
     }
 
     auto clear = [&] {
@@ -462,19 +463,21 @@ void SdlRenderer::Draw(const DrawList& list) {
     if (cacheEnabled_ && targets_) {
         // Room for what moves to move on before it reaches what the picture holds above it.
         const float margin = static_cast<float>(std::max(ow, oh)) / 32;
-        const bool holds = cacheValid_ && cacheBase_ == base && layers_.Holds(list);
-        candidate_.Split(list, changed_, margin);
-        const bool better =
-            candidate_.CachedBeyond(layers_) >= std::max<std::size_t>(cacheMinimum_, 1);
-        if (!holds || better) {
+        const bool holds = cacheValid_ && cacheBase_ == base && layers_.Holds(list, inPicture_);
+        candidate_.Split(list, changed_, margin, candidateIn_);
+        std::size_t gain = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            gain += candidateIn_[k] != 0 && (!holds || inPicture_[k] == 0);
+        if (!holds || gain >= std::max<std::size_t>(cacheMinimum_, 1)) {
             cacheValid_ = false;
             layers_.Clear();
-            if (candidate_.cachedCount >= cacheMinimum_ && candidate_.cachedCount > 0 &&
+            if (candidate_.size() >= cacheMinimum_ && candidate_.size() > 0 &&
                 EnsureCache(ow, oh) && SDL_SetRenderTarget(renderer_, cache_) == 0) {
                 clear();
-                DrawRange(list, 0, n, &candidate_.cached, 1);
+                DrawRange(list, 0, n, &candidateIn_, 1);
                 SDL_SetRenderTarget(renderer_, nullptr);
                 std::swap(layers_, candidate_);
+                std::swap(inPicture_, candidateIn_);
                 cacheBase_ = base;
                 cacheValid_ = true;
                 stats_.cacheRebuilt = true;
@@ -487,8 +490,8 @@ void SdlRenderer::Draw(const DrawList& list) {
 
     if (cacheValid_) {
         SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
-        if (!stats_.cacheRebuilt) stats_.fromCache = layers_.cachedCount;
-        DrawRange(list, 0, n, &layers_.cached, 0);
+        if (!stats_.cacheRebuilt) stats_.fromCache = layers_.size();
+        DrawRange(list, 0, n, &inPicture_, 0);
     } else {
         clear();
         DrawRange(list, 0, n);

@@ -20,7 +20,7 @@ namespace engine {
 // What the last Draw did, for tests and benchmarks.
 struct DrawStats {
     std::size_t commands = 0;   // in the list
-    std::size_t fromCache = 0;  // taken from the cached prefix instead of drawn
+    std::size_t fromCache = 0;  // taken from the kept picture instead of drawn
     std::size_t drawn = 0;      // drawn this frame (including into a rebuilt cache)
     int geometryCalls = 0;      // batches handed to SDL
     bool cacheRebuilt = false;
@@ -32,11 +32,11 @@ struct DrawStats {
 // starting with '@', such as a glyph atlas) come with the list instead: they are made into
 // textures as they are, and made again whenever their version changes.
 //
-// The longest run of commands at the start of the list that also started the previous frame
-// is kept in a target texture, so a frame where only the last few commands change (a dragged
-// piece drawn on top of a board of dozens of sprites) copies that texture and draws only the
-// rest. A shorter run than the cache minimum is drawn as it is: a backdrop and a few images
-// cost about what copying the cache costs, and the cache is an output-sized texture.
+// What stands still is kept in a target texture (see DrawLayers): a frame copies it and draws
+// over it only what changed since the last frame and what lies on that above, so a piece dragged
+// over a board of dozens of sprites, its cable beneath them, costs the piece, its cable and the
+// squares over the cable. A picture of fewer commands than the cache minimum is not made: a
+// backdrop and a few images cost about what copying it costs, and it is an output-sized texture.
 class SdlRenderer {
 public:
     // Does not own `renderer`, which must outlive this object.
@@ -69,7 +69,7 @@ public:
     // Where large decoded images are kept between runs (see DecodeImage); empty: nowhere.
     void SetImageCache(std::string folder) { imageCache_ = std::move(folder); }
 
-    // Forgets the cached prefix (the output was resized or its contents were lost).
+    // Forgets the kept picture (the output was resized or its contents were lost).
     void DropCache();
     void SetPrefixCacheEnabled(bool enabled);
     static constexpr std::size_t kPrefixCacheMinimum = 12;
@@ -121,10 +121,12 @@ private:
     SDL_Texture* cache_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     bool cacheValid_ = false;
-    std::uint64_t cacheBase_ = 0;  // size and clear colour the cache was drawn for
-    DrawLayers layers_;            // what the cache holds
-    DrawLayers candidate_;         // this frame's split, kept to spare the allocations
-    std::vector<std::uint8_t> changed_;
+    std::uint64_t cacheBase_ = 0;          // size and clear colour the cache was drawn for
+    DrawLayers layers_;                    // what the cache holds
+    std::vector<std::uint8_t> inPicture_;  // per command of this frame: in the cache
+    DrawLayers candidate_;                 // this frame's own split
+    std::vector<std::uint8_t> candidateIn_;
+    std::vector<std::uint8_t> changed_;  // since the last frame
     std::uint64_t lastBase_ = 0;
     std::vector<std::uint64_t> last_;
 

@@ -152,6 +152,26 @@ TEST_F(DrawListTest, HashesChangeWithWhatShowsAndOnlyThere) {
     EXPECT_NE(Build().hash, first.hash);
 }
 
+// A cable's commands, all untextured: the strip in pieces, then its two caps.
+struct Cable {
+    std::vector<DrawCommand> pieces;
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    std::uint32_t vertices = 0;
+};
+Cable CableOf(const DrawList& list) {
+    Cable c;
+    for (const DrawCommand& d : list.commands) {
+        EXPECT_TRUE(d.texture.empty());
+        c.pieces.push_back(d);
+        c.minX = std::min(c.minX, d.minX);
+        c.minY = std::min(c.minY, d.minY);
+        c.maxX = std::max(c.maxX, d.maxX);
+        c.maxY = std::max(c.maxY, d.maxY);
+        c.vertices += d.vertexCount;
+    }
+    return c;
+}
+
 TEST_F(DrawListTest, ACableIsARoundCappedStripWithASoftRim) {
     GameObject& o = scene.CreateGameObject("cable");
     LineRenderer& line = o.AddComponent<LineRenderer>([](LineRenderer& l) {
@@ -159,8 +179,7 @@ TEST_F(DrawListTest, ACableIsARoundCappedStripWithASoftRim) {
         l.color = Color(1, 0, 0, 1);
     });
     line.SetPositions({{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    const DrawCommand c = Build().commands.at(0);
-    EXPECT_TRUE(c.texture.empty());
+    const Cable c = CableOf(Build());
     // Round caps reach half the width past both ends, plus the soft rim.
     EXPECT_NEAR(c.minX, 400 - 10 - 0.75f, 0.1f);
     EXPECT_NEAR(c.maxX, 600 + 10 + 0.75f, 0.5f);
@@ -169,22 +188,24 @@ TEST_F(DrawListTest, ACableIsARoundCappedStripWithASoftRim) {
     // Every vertex is either the (all but) full colour or fully clear (the rim), and lies within
     // the rim's reach of the polyline.
     int solid = 0, clear = 0;
-    for (std::uint32_t i = 0; i < c.vertexCount; ++i) {
-        const DrawVertex& v = list.vertices[c.firstVertex + i];
-        EXPECT_EQ(v.r, 255);
-        EXPECT_TRUE(v.a >= 254 || v.a == 0);
-        (v.a != 0 ? solid : clear)++;
-        const float x = v.position.x, y = v.position.y;
-        const float toBottom = std::hypot(std::clamp(x, 400.f, 600.f) - x, 500 - y);
-        const float toRight = std::hypot(600 - x, std::clamp(y, 400.f, 500.f) - y);
-        // The mitred corner reaches out to sqrt(2) times the half width.
-        EXPECT_LE(std::min(toBottom, toRight), 10.75f * 1.415f) << x << ", " << y;
+    for (const DrawCommand& d : c.pieces) {
+        for (std::uint32_t i = 0; i < d.vertexCount; ++i) {
+            const DrawVertex& v = list.vertices[d.firstVertex + i];
+            EXPECT_EQ(v.r, 255);
+            EXPECT_TRUE(v.a >= 254 || v.a == 0);
+            (v.a != 0 ? solid : clear)++;
+            const float x = v.position.x, y = v.position.y;
+            const float toBottom = std::hypot(std::clamp(x, 400.f, 600.f) - x, 500 - y);
+            const float toRight = std::hypot(600 - x, std::clamp(y, 400.f, 500.f) - y);
+            // The mitred corner reaches out to sqrt(2) times the half width.
+            EXPECT_LE(std::min(toBottom, toRight), 10.75f * 1.415f) << x << ", " << y;
+        }
+        // Triangles index only the command's own vertices.
+        for (std::uint32_t i = 0; i < d.indexCount; ++i)
+            EXPECT_LT(static_cast<std::uint32_t>(list.indices[d.firstIndex + i]), d.vertexCount);
     }
     EXPECT_GT(solid, 0);
     EXPECT_GT(clear, 0);
-    // Triangles index only the command's own vertices.
-    for (std::uint32_t i = 0; i < c.indexCount; ++i)
-        EXPECT_LT(static_cast<std::uint32_t>(list.indices[c.firstIndex + i]), c.vertexCount);
 
     // Points along a straight run change nothing: they are merged (each extra joint is a seam
     // for a software rasteriser).
@@ -192,14 +213,38 @@ TEST_F(DrawListTest, ACableIsARoundCappedStripWithASoftRim) {
     for (int i = 0; i <= 100; ++i)
         straight.push_back({-1 + 0.02f * static_cast<float>(i), 0, 0});
     line.SetPositions(straight);
-    const std::uint32_t many = Build().commands.at(0).vertexCount;
+    const std::uint32_t many = CableOf(Build()).vertices;
     line.SetPositions({{-1, 0, 0}, {1, 0, 0}});
-    EXPECT_EQ(Build().commands.at(0).vertexCount, many);
+    EXPECT_EQ(CableOf(Build()).vertices, many);
 
     line.SetPositions({{0, 0, 0}});  // a single point is a dot
-    const DrawCommand dot = Build().commands.at(0);
+    const Cable dot = CableOf(Build());
+    ASSERT_EQ(dot.pieces.size(), 1u);
     EXPECT_NEAR(dot.maxX - dot.minX, 21.5f, 0.2f);
     EXPECT_NEAR(dot.maxY - dot.minY, 21.5f, 0.2f);
+}
+
+// A long curved cable comes in short pieces, each with bounds close round it (what keeps the
+// cells above a moving cable's far end out of the redraw), together covering the whole strip.
+TEST_F(DrawListTest, ALongCableComesInShortPiecesWithTightBounds) {
+    GameObject& o = scene.CreateGameObject("cable");
+    LineRenderer& line = o.AddComponent<LineRenderer>([](LineRenderer& l) {
+        l.SetWidth(0.1f);  // 10 pixels
+    });
+    std::vector<Vector3> arc;  // a quarter circle of radius 4 units: 628 pixels long
+    for (int i = 0; i <= 100; ++i) {
+        const float a = 1.5707963f * static_cast<float>(i) / 100;
+        arc.push_back({4 * std::cos(a) - 2, 4 * std::sin(a) - 2, 0});
+    }
+    line.SetPositions(arc);
+    const Cable c = CableOf(Build());
+    ASSERT_GE(c.pieces.size(), 6u);
+    for (const DrawCommand& d : c.pieces) {
+        EXPECT_LT(d.maxX - d.minX, 120.f);
+        EXPECT_LT(d.maxY - d.minY, 120.f);
+    }
+    EXPECT_NEAR(c.maxX - c.minX, 400 + 10 + 1.5f, 1);
+    EXPECT_NEAR(c.maxY - c.minY, 400 + 10 + 1.5f, 1);
 }
 
 TEST_F(DrawListTest, ParticlesAreOneQuadEachFadingWithAge) {

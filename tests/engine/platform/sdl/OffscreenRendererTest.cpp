@@ -1,5 +1,5 @@
 // Off-screen drawing at phone size: board squares and gaps, a held piece's tint, the cable,
-// placeholders for missing images, image shrinking and the cached prefix.
+// placeholders for missing images, image shrinking and the kept picture of what stands still.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -193,6 +193,56 @@ TEST_F(GamePixelTest, ACablesPixelsLieAlongItFromItsAnchorTowardsThePlug) {
     EXPECT_GT(changed, static_cast<int>(0.3f * length * 2 * halfWidth));
 }
 
+int DifferingPixels(const OffscreenRenderer& a, const OffscreenRenderer& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += !(a.PixelAt(x, y) == b.PixelAt(x, y));
+    return differing;
+}
+
+// The shipped art, a piece with its cable dragged from the tray across the board and let go:
+// every frame drawn over the kept picture equals the frame drawn from scratch, and most frames
+// take most of their commands from the picture.
+TEST(KeptPictureTest, ADraggedPieceAndItsCableBeneathTheBoardShowAsDrawnFromScratch) {
+    testsupport::GameHarness h(PLUGBOARD_ASSETS_DIR, 540, 960);
+    testsupport::TouchDriver touch{h};
+    h.Start();
+    h.game().Now_Game_Start(true);
+    h.Millis(700);
+    OffscreenRenderer kept(540, 960, PLUGBOARD_ASSETS_DIR);
+    OffscreenRenderer fresh(540, 960, PLUGBOARD_ASSETS_DIR);
+    fresh.renderer().SetPrefixCacheEnabled(false);
+    DrawList list;
+    int frames = 0, mostlyKept = 0;
+    auto draw = [&](const char* what) {
+        SCOPED_TRACE(what);
+        engine::BuildDrawList(*h.scene, *engine::Camera::main(), 540, 960, list);
+        kept.Draw(list);
+        fresh.Draw(list);
+        ++frames;
+        const engine::DrawStats& st = kept.renderer().lastStats();
+        mostlyKept += st.fromCache * 2 > st.commands;
+        EXPECT_EQ(DifferingPixels(kept, fresh), 0) << "frame " << frames;
+    };
+    const Block& piece = *h.board().NowLevel->answerBlocks.at(0);
+    const engine::Vector2 from = touch.ScreenOf(piece.transform().position());
+    draw("before");
+    touch.Down(from);
+    draw("picked up");
+    // Up over the board and across it, 12 pixels a frame.
+    for (int k = 1; k <= 24; ++k) {
+        touch.MoveTo({from.x + 4 * static_cast<float>(k), from.y + 12 * static_cast<float>(k)});
+        draw("dragged");
+    }
+    touch.Up({from.x + 96, from.y + 288});
+    for (int k = 0; k < 4; ++k) {
+        h.Millis(50);
+        draw("let go");
+    }
+    EXPECT_GE(mostlyKept, frames / 2);
+}
+
 // A small scene of its own: a 200 x 200 screen showing 2 x 2 units.
 class SpriteSceneTest : public ::testing::Test {
 protected:
@@ -264,14 +314,17 @@ TEST_F(SpriteSceneTest, ALargeImageIsLoadedNoLargerThanItIsDrawn) {
     EXPECT_EQ(w, 200);
 }
 
-// The cached prefix must never show a stale pixel: frames drawn through it equal frames drawn
-// from scratch, whether the top sprite moves, a sprite beneath changes, or the colour goes.
+// The kept picture must never show a stale pixel: frames drawn over it equal frames drawn from
+// scratch, whether the moving sprite moves apart from one above it or beneath it, a sprite
+// beneath changes, or the colour goes.
 TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
     sprites.Solid("under", {200, 40, 40, 255});
     sprites.Solid("over", {40, 40, 200, 128});
+    sprites.Solid("lid", {40, 200, 40, 200});
     Add("under", {-0.3f, 0, 0}, 0);
     engine::SpriteRenderer& under2 = Add("under", {0.3f, 0, 0}, 1);
     engine::SpriteRenderer& over = Add("over", {0, 0, 0}, 2, 60);
+    Add("lid", {0.7f, 0.7f, 0}, 3, 20);  // above the moving one, in a corner
     OffscreenRenderer cached(200, 200, sprites.path());
     cached.renderer().SetPrefixCacheMinimum(1);
     OffscreenRenderer fresh(200, 200, sprites.path());
@@ -282,29 +335,19 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
         std::function<void()> change;
         std::size_t fromCache;  // commands the cached renderer took from its cache
     };
+    auto moveTo = [&](float x, float y) {
+        return [&over, x, y] { over.transform().SetPosition({x, y, 0}); };
+    };
     const std::vector<Step> steps = {
         {"first frame", [] {}, 0},
-        {"the top sprite moves",
-         [&] {
-             over.transform().SetPosition({0.2f, 0.1f, 0});
-         },
-         0},
-        {"it moves again",
-         [&] {
-             over.transform().SetPosition({0.25f, -0.1f, 0});
-         },
-         2},
-        {"a sprite beneath turns", [&] { under2.transform().SetLocalEulerZ(30); }, 0},
-        {"the top sprite moves on",
-         [&] {
-             over.transform().SetPosition({-0.2f, 0, 0});
-         },
-         0},
-        {"and again",
-         [&] {
-             over.transform().SetPosition({-0.3f, 0, 0});
-         },
-         2},
+        {"the moving sprite moves: the picture is made, the lid in it", moveTo(0.2f, 0.1f), 0},
+        {"it moves again", moveTo(0.25f, -0.1f), 3},
+        {"a sprite beneath turns (what lies on it is drawn over)",
+         [&] { under2.transform().SetLocalEulerZ(30); }, 0},
+        {"the moving sprite moves on: a larger picture", moveTo(-0.2f, 0), 0},
+        {"and again", moveTo(-0.3f, 0), 3},
+        {"it goes beneath the lid", moveTo(0.65f, 0.6f), 0},
+        {"it moves on beneath the lid", moveTo(0.6f, 0.6f), 2},
         {"the clear colour changes", [&] { cam->backgroundColor = engine::Color::gray(); }, 0},
     };
     for (const Step& step : steps) {
@@ -313,11 +356,7 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
         Draw(cached);
         Draw(fresh);
         EXPECT_EQ(cached.renderer().lastStats().fromCache, step.fromCache);
-        int differing = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x)
-                differing += !(cached.PixelAt(x, y) == fresh.PixelAt(x, y));
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingPixels(cached, fresh), 0);
     }
 }
 
