@@ -137,7 +137,7 @@ build_game() {
     -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DPLUGBOARD_WEB_OUT="$root/build/web" >build/web-build.log
   cmake --build build/web-build -j "$jobs" --target plugboard_web
-  echo "web: built $(cd build/web && ls index.*)"
+  echo "web: built build/web: $(cd build/web && echo index.*)"
 }
 
 build_deps
