@@ -35,6 +35,10 @@ def fail(why):
 def pick_binary(suite_binary):
     """The Release game when it is built and not older than the suite's game, else the suite's."""
     release = os.path.join(ROOT, "build", "rel", "app", "plugboard")
+    # A cross-built suite's game (started through its emulator wrapper) is never swapped for
+    # the host's.
+    if os.path.basename(suite_binary) != "plugboard":
+        return suite_binary
     if os.access(release, os.X_OK) and os.path.getmtime(release) >= os.path.getmtime(suite_binary):
         return release
     return suite_binary
