@@ -17,6 +17,7 @@
 #include "game/puzzle/GameConstManager.h"
 #include "scene/AssetFiles.h"
 #include "scene/GlowRing.h"
+#include "scene/TemplateParts.h"
 
 namespace scene {
 namespace {
@@ -29,22 +30,6 @@ constexpr float kFeetAt = 0.06f;
 constexpr float kRingAt = kFeetAt + 0.92f / kUnitsWide;
 constexpr float kRingSize = 0.9f;
 constexpr engine::Color kRingTint{0.94f, 0.725f, 0.333f, 0.7f};  // the plugs' brass
-
-engine::Sprite MascotSprite(const std::string& name, int w, int h) {
-    engine::Sprite s;
-    s.name = name;
-    s.pixelWidth = w;
-    s.pixelHeight = h;
-    return s;
-}
-
-engine::GameObject& Box(engine::Scene& s, const std::string& name, engine::GameObject& parent,
-                        engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 position) {
-    engine::GameObject& o = s.CreateGameObject(name, &parent.transform());
-    o.AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Place(anchor, size, position); });
-    return o;
-}
 
 }  // namespace
 
@@ -75,7 +60,7 @@ MascotBuilder::MascotBuilder(const std::string& assetsDir) {
         engine::PlatformLog(engine::LogSeverity::Warning,
                             path + ": missing; the mascot is drawn without animation");
         skeleton_ = std::make_unique<engine::SkeletonData>(
-            engine::SkeletonData::SingleSprite("mascot", MascotSprite("mascot/body", 240, 240)));
+            engine::SkeletonData::SingleSprite("mascot", ui::UiSprite("mascot/body", 240, 240)));
         return;
     }
     try {
@@ -88,16 +73,16 @@ MascotBuilder::MascotBuilder(const std::string& assetsDir) {
 engine::GameObject& MascotBuilder::Build(engine::Scene& s, engine::GameObject& parent,
                                          engine::Vector2 anchor, engine::Vector2 position,
                                          float size) const {
-    engine::GameObject& box = Box(s, "Mascot", parent, anchor, {size, size}, position);
+    engine::GameObject& box = ui::Placed(s, "Mascot", parent, anchor, {size, size}, position);
 
     // The ring first: the canvas paints in hierarchy order, so it lies behind the character.
     engine::GameObject& ring =
-        Box(s, "Ring", box, {0.5f, kRingAt}, {size * kRingSize, size * kRingSize}, {0, 0});
+        ui::Placed(s, "Ring", box, {0.5f, kRingAt}, {size * kRingSize, size * kRingSize}, {0, 0});
     auto& material = ring.AddComponent<engine::Material>();
     const engine::Handle<engine::Material> m = s.HandleOf(material);
     ring.AddComponent<GlowRing>([&](GlowRing& g) {
         g.material = m;
-        g.sprite = MascotSprite("mascot/ring", 256, 256);
+        g.sprite = ui::UiSprite("mascot/ring", 256, 256);
         g.color = kRingTint;
     });
     ring.AddComponent<testcircle>([&](testcircle& t) { t.Material = m; });
