@@ -27,6 +27,7 @@
 #include "game/screens/game/GameView.h"
 #include "game/support/Tool.h"
 #include "scene/ScreenTemplates.h"
+#include "tests/support/Shots.h"
 #include "tests/support/TouchDriver.h"
 
 namespace {
@@ -142,15 +143,8 @@ public:
     }
 
     void Shoot(const std::string& name) {
-        const char* dir = std::getenv("PLUGBOARD_SHOTS_DIR");
-        if (dir == nullptr) return;
-        engine::DrawList list;
-        engine::BuildDrawList(*h.scene, *engine::Camera::main(), h.platform.ScreenWidth(),
-                              h.platform.ScreenHeight(), list);
-        engine::OffscreenRenderer out(h.platform.ScreenWidth(), h.platform.ScreenHeight(),
-                                      PLUGBOARD_ASSETS_DIR);
-        out.Draw(list);
-        out.SavePng(std::string(dir) + "/" + name + ".png");
+        testsupport::ShootIfAsked(*h.scene, h.platform.ScreenWidth(), h.platform.ScreenHeight(),
+                                  name);
     }
 
     GameHarness h;

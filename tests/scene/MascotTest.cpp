@@ -17,6 +17,7 @@
 #include "game/support/EventManager.h"
 #include "scene/Mascot.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Shots.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ protected:
     void TearDown() override { game.Stop(); }
     // With PLUGBOARD_SHOTS_DIR set, the frame as the window would show it.
     void Shoot(const std::string& name) {
-        const char* dir = std::getenv("PLUGBOARD_SHOTS_DIR");
-        if (dir == nullptr) return;
-        engine::DrawList list;
-        engine::BuildDrawList(*game.scene, *engine::Camera::main(), 1080, 1920, list);
-        engine::OffscreenRenderer out(1080, 1920, PLUGBOARD_ASSETS_DIR);
-        out.Draw(list);
-        out.SavePng(std::string(dir) + "/" + name + ".png");
+        testsupport::ShootIfAsked(*game.scene, 1080, 1920, name);
     }
 
     std::string animation() const { return character->currentAnimation(0); }

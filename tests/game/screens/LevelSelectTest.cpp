@@ -16,6 +16,7 @@
 #include "game/screens/levelselect/LevelView.h"
 #include "scene/ScreenTemplates.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Shots.h"
 
 namespace {
 
@@ -66,15 +67,8 @@ protected:
         h.Frames(1);
     }
     void Shoot(const std::string& name) {
-        const char* dir = std::getenv("PLUGBOARD_SHOTS_DIR");
-        if (dir == nullptr) return;
-        engine::DrawList list;
-        engine::BuildDrawList(*h.scene, *engine::Camera::main(), h.platform.ScreenWidth(),
-                              h.platform.ScreenHeight(), list);
-        engine::OffscreenRenderer out(h.platform.ScreenWidth(), h.platform.ScreenHeight(),
-                                      PLUGBOARD_ASSETS_DIR);
-        out.Draw(list);
-        out.SavePng(std::string(dir) + "/" + name + ".png");
+        testsupport::ShootIfAsked(*h.scene, h.platform.ScreenWidth(), h.platform.ScreenHeight(),
+                                  name);
     }
 
     // The shipped assets: the screens need their fonts and sprites.
