@@ -22,6 +22,12 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "game/flow/GameManager.h"
+#include "game/puzzle/Block.h"
+#include "game/puzzle/BoardManager.h"
+#include "game/puzzle/Level.h"
+#include "game/screens/ContextManager.h"
+#include "game/screens/UIType.h"
 #include "scene/AssetFiles.h"
 
 namespace desktop {
@@ -54,6 +60,25 @@ bool Prepare(engine::SdlPlatform& platform, app::GameApp& game, engine::DrawList
 
 }  // namespace
 
+bool LevelAcceptsDrag() {
+    const GameManager* game = GameManager::Instance();
+    const BoardManager* board = BoardManager::Instance();
+    if (game == nullptr || board == nullptr || game->Is_Game_Paused || game->Is_Game_Over)
+        return false;
+    const Level* level = board->LevelInPlay();
+    if (level == nullptr || board->IsSequenceRunning()) return false;
+    if (const ContextManager* stack = Singleton<ContextManager>::Instance()) {
+        const BaseContext* top = stack->PeekOrNull();
+        if (top == nullptr || &top->ViewType() != &UIType::GameView) return false;
+    }
+    // A press on a piece at rest picks it up; the last one may still be settling in the tray.
+    for (const engine::Handle<Block>& h : level->answerBlocks) {
+        const Block* piece = h.get();
+        if (piece != nullptr && !piece->IsMoving()) return true;
+    }
+    return false;
+}
+
 const char* DesktopUsage() {
     return R"(Usage: plugboard [--window WxH] [--fullscreen] [--data-dir DIR] [--assets DIR] [--mute]
        plugboard --headless ...   (the scripted runner without a window; see --headless --help)
@@ -63,7 +88,8 @@ const char* DesktopUsage() {
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
   --assets DIR     the game's assets (default: the source tree's assets/)
   --mute           open no audio device
-  --frames N       quit after N frames of the loop, printing when the first one was shown
+  --frames N       quit after N frames of the loop, printing when the first one was shown,
+                   when the splash ended and when the first level took drags
   --ads MODE       the stand-in ads: card (default), instant, fail-init, fail-show
   --help           show this text
   --version        show the version
@@ -127,6 +153,26 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
         }
     }
     return o;
+}
+
+// For measurements: when the splash gave way, and when the first level took drags (after its
+// frame was shown).
+void DesktopApp::ReportStartUp(app::GameApp& game) {
+    if (!splashEnded_) {
+        const ContextManager* stack = Singleton<ContextManager>::Instance();
+        const BaseContext* top = stack != nullptr ? stack->PeekOrNull() : nullptr;
+        if (top == nullptr || &top->ViewType() != &UIType::LoadingWindow) {
+            splashEnded_ = true;
+            if (game.hasScreens())
+                std::cout << "splash ended at monotonic " << MonotonicMicros() << " us"
+                          << std::endl;
+        }
+    }
+    if (!playable_ && LevelAcceptsDrag()) {
+        playable_ = true;
+        std::cout << "first level playable at monotonic " << MonotonicMicros() << " us"
+                  << std::endl;
+    }
 }
 
 int DesktopApp::Run() {
@@ -258,6 +304,7 @@ int DesktopApp::Run() {
                           << std::endl;
             if (onPresented) onPresented(presented_);
         }
+        if (options_.frames > 0) ReportStartUp(*game);
         if (options_.frames > 0 && loop.frames() >= options_.frames) break;
     }
     game->End();  // OnDestroy in order: the saved data is written here

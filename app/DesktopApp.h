@@ -11,6 +11,10 @@
 #include "app/CommandLine.h"
 #include "engine/platform/StandInAdSdk.h"
 
+namespace app {
+class GameApp;
+}
+
 namespace desktop {
 
 struct DesktopOptions {
@@ -23,7 +27,8 @@ struct DesktopOptions {
     bool help = false;
     bool version = false;
     // Quit after this many frames of the loop (drawn or not: a still screen counts too) and
-    // print when the first was shown (0: run until the window is closed). For measurements.
+    // print when the first was shown, when the splash ended and when the first level took drags
+    // (0: run until the window is closed). For measurements.
     int frames = 0;
     // The stand-in advertising SDK's behaviour (--ads).
     engine::StandInAdSettings ads;
@@ -52,9 +57,17 @@ public:
     int presentedFrames() const { return presented_; }
 
 private:
+    void ReportStartUp(app::GameApp& game);
+
     DesktopOptions options_;
     int presented_ = 0;
+    bool splashEnded_ = false, playable_ = false;
 };
+
+// Whether the level in play takes a drag now: the game screen on top (when the game shows
+// screens), no board sequence running (the opening sequence is over), the game neither paused
+// nor over and a piece at rest to pick up. False without a level.
+bool LevelAcceptsDrag();
 
 // The whole desktop command line: options, --help, --version, then the game.
 int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Measures the Release window game's screens under Xvfb at one window size: start to the first
 # painted splash frame with a fresh data folder (and with the image cache of an earlier run kept),
-# then, with saved progress so the splash leads to the level select, peak resident memory, CPU
+# a first run's start to the first level taking drags (the splash leads into level 0: from the
+# start and after the splash's end) and its peak memory there, then, with saved progress so the splash leads to the level select, peak resident memory, CPU
 # and wake-ups (voluntary context switches: the main loop's own, and every thread's) on the still
 # level select, with the music on and switched off.
 #
@@ -68,6 +69,44 @@ def start_times(binary, display, window, runs, renderer):
                 fresh.append(first_frame_ms(binary, display, window, data, renderer))
             kept.append(first_frame_ms(binary, display, window, keep, renderer))
     return fresh, kept
+
+
+def monotonic_ms(line):
+    return int(line.split()[-2]) / 1e3
+
+
+def first_level(binary, display, window, renderer, settle_seconds=1.0):
+    """A first run (fresh data folder: the splash leads into level 0). Returns the ms from the
+    start to the first level taking drags and to the splash's end, and the peak resident MB once
+    the level has been playable for `settle_seconds`."""
+    time.sleep(0.7)
+    with tempfile.TemporaryDirectory() as data:
+        t0 = time.monotonic()
+        # Frames enough never to end first: the game is stopped once the level is playable.
+        proc = subprocess.Popen([binary, "--window", window, "--frames", "1000000", "--data-dir",
+                                 data], env=env_for(display, renderer), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        at = {}
+        for line in proc.stdout:
+            for key in ("first frame presented", "splash ended", "first level playable"):
+                if line.startswith(key):
+                    at[key] = monotonic_ms(line) - t0 * 1000
+            if "first level playable" in at:
+                break
+        if "first level playable" not in at:
+            proc.kill()
+            sys.exit(f"the first level never became playable: {proc.stderr.read()}")
+        time.sleep(settle_seconds)
+        rss = proc_status(proc.pid, "VmHWM")
+        proc.send_signal(signal.SIGTERM)
+        try:
+            code = proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            sys.exit("the game did not quit on SIGTERM")
+        if code != 0:
+            sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
+    return at["first level playable"], at.get("splash ended", float("nan")), rss
 
 
 def progress_prefs(data, music=True):
@@ -170,6 +209,16 @@ def main():
             for name, t in (("fresh data folder", fresh), ("image cache kept", kept)):
                 print(f"{args.window} start to first frame ({name}): median "
                       f"{statistics.median(t):.1f} ms (min {min(t):.1f}, max {max(t):.1f})")
+            playable = [first_level(binary, display, args.window, args.renderer)
+                        for _ in range(max(1, args.runs // 2))]
+            start = [p[0] for p in playable]
+            after = [p[0] - p[1] for p in playable]
+            splash = [p[1] for p in playable]
+            print(f"{args.window} first level playable (first run): median "
+                  f"{statistics.median(start):.1f} ms from start (min {min(start):.1f}, max "
+                  f"{max(start):.1f}), {statistics.median(after):.1f} ms after the splash ended "
+                  f"(at {statistics.median(splash):.1f} ms); peak resident on level 0 "
+                  f"{statistics.median(p[2] for p in playable):.1f} MB")
         for fresh_cache, music in ((True, True), (False, True), (False, False)):
             rss, now, idle, main_wakes, all_wakes = level_select(
                 binary, display, args.window, args.idle_seconds, args.renderer, fresh_cache,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <SDL.h>
@@ -14,7 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DesktopApp.h"
+#include "app/runner/GameSession.h"
+#include "app/runner/ScriptRunner.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "game/input/InputManager.h"
 #include "tests/support/Xvfb.h"
 
 namespace {
@@ -131,12 +135,13 @@ TEST(DesktopWindowTest, TheProgramRunsAFewFramesAndExitsCleanly) {
     const fs::path data =
         fs::temp_directory_path() / ("plugboard-window-run-" + std::to_string(getpid()));
     fs::remove_all(data);
+    // 60 frames outlast the fixture level's opening sequence (two pieces, 200 ms apart).
     const std::string cmd =
         "DISPLAY=" + x.display() +
         " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" + PLUGBOARD_LSAN_SUPPRESSIONS + " '" +
-        PLUGBOARD_BINARY + "' --window 270x480 --frames 30 --assets '" +
-        PLUGBOARD_FIXTURE_ASSETS_DIR + "' --data-dir '" + data.string() + "' >/dev/null 2>'" +
-        data.string() + ".err'";
+        PLUGBOARD_BINARY + "' --window 270x480 --frames 60 --assets '" +
+        PLUGBOARD_FIXTURE_ASSETS_DIR + "' --data-dir '" + data.string() + "' >'" + data.string() +
+        ".out' 2>'" + data.string() + ".err'";
     const int raw = std::system(cmd.c_str());
     std::ifstream err(data.string() + ".err");
     std::stringstream why;
@@ -145,8 +150,21 @@ TEST(DesktopWindowTest, TheProgramRunsAFewFramesAndExitsCleanly) {
     EXPECT_EQ(WEXITSTATUS(raw), 0) << why.str();
     EXPECT_EQ(why.str().find("LeakSanitizer"), std::string::npos) << why.str();
     EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    // The measurements' lines: monotonic microseconds, the level playable after the first frame.
+    std::ifstream out(data.string() + ".out");
+    std::map<std::string, long long> at;
+    for (std::string line; std::getline(out, line);) {
+        const std::size_t k = line.find(" at monotonic ");
+        if (k != std::string::npos) at[line.substr(0, k)] = std::stoll(line.substr(k + 14));
+    }
+    ASSERT_TRUE(at.contains("first frame presented")) << "no first frame line";
+    ASSERT_TRUE(at.contains("first level playable")) << "no playable line";
+    EXPECT_GE(at["first level playable"] - at["first frame presented"], 400'000)
+        << "the opening sequence takes 400 ms";
+    EXPECT_FALSE(at.contains("splash ended")) << "the fixture assets have no screens";
     fs::remove_all(data);
     fs::remove(data.string() + ".err");
+    fs::remove(data.string() + ".out");
 }
 
 TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {
@@ -196,3 +214,52 @@ TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {
 }
 
 }  // namespace
+
+// The start-up measurement's "first level playable": on a first run the splash leads into level
+// 0, and the game says the level takes drags from the very frame a press is first picked up.
+TEST(DesktopStartUpTest, TheFirstLevelIsPlayableFromTheFrameItFirstTakesAPress) {
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-playable-" + std::to_string(getpid()));
+    auto play = [](runner::GameSession& session, const std::string& script) {
+        std::istringstream in(script + "dump\n");
+        std::ostringstream out, notes;
+        runner::ScriptRunner(session, out, notes).Run(in);
+        return nlohmann::json::parse(out.str().substr(0, out.str().find('\n')));
+    };
+    auto open = [&] {
+        fs::remove_all(data);  // a fresh data folder: the splash leads into level 0
+        runner::SessionOptions o;
+        o.assetsDir = PLUGBOARD_ASSETS_DIR;
+        o.dataDir = data;
+        return std::make_unique<runner::GameSession>(o);
+    };
+
+    std::int64_t playable = -1;
+    nlohmann::json shown;
+    {
+        auto session = open();
+        EXPECT_FALSE(desktop::LevelAcceptsDrag()) << "on the splash";
+        for (std::int64_t frame = 1; frame <= 500 && playable < 0; ++frame) {
+            session->Frames(1);
+            if (desktop::LevelAcceptsDrag()) playable = frame;
+        }
+        ASSERT_GT(playable, 0) << "level 0 never took drags";
+        shown = play(*session, "");
+        EXPECT_EQ(shown["screens"]["top"], "GameView");
+        EXPECT_EQ(shown["now_Level_Index"], 0);
+        // The splash plays 1.8 s by design, then the pieces rise in one after another.
+        EXPECT_GT(shown["time"].get<double>(), 1.8 + 0.2 * (shown["pieces"].size() - 1));
+    }
+    // A press that reaches the game in the frame after: taken. One frame sooner: refused.
+    for (const std::int64_t before : {playable, playable - 1}) {
+        SCOPED_TRACE("press after frame " + std::to_string(before));
+        auto session = open();
+        session->Frames(before);
+        const float x = shown["pieces"][0]["screen"][0], y = shown["pieces"][0]["screen"][1];
+        play(*session, "touch-down " + std::to_string(x) + " " + std::to_string(y) +
+                           "\nframes 1\ntouch-move " + std::to_string(x) + " " +
+                           std::to_string(y - 200) + "\nframes 1\n");
+        EXPECT_EQ(InputManager::Instance()->draggedBlock.alive(), before == playable);
+    }
+    fs::remove_all(data);
+}
