@@ -12,6 +12,10 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # those nothing reaches (about 4 % of the game's binary).
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+# The phones' Release is -O2, not -O3: a fifth smaller (1.32 MB stripped against 1.64 MB) for a
+# logic frame of 16 us against 10 us on the same machine, well inside its 50 us.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Release flags for arm64")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Release flags for arm64")
 
 # The host's build tools, the target's libraries: the target's are found by the multiarch
 # folder above, so a host library of the same name is never picked up.
