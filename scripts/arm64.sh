@@ -42,7 +42,5 @@ cmake --build "$build" -j "${PLUGBOARD_JOBS:-6}"
 echo "arm64 build: $((SECONDS - start)) s"
 
 cd "$build"
-echo "left out (label not-emulated): RealClientTest, whose emulated game now and then cannot" \
-  "reach its fresh Xvfb; the native ./test runs it"
-ctest --output-on-failure -j "${PLUGBOARD_JOBS:-6}" -LE not-emulated "$@"
+ctest --output-on-failure -j "${PLUGBOARD_JOBS:-6}" "$@"
 echo "arm64 suite under qemu: $((SECONDS - start)) s in all"
