@@ -47,8 +47,8 @@ void GenerateSounds(const std::string& assetsDir, std::ostream& log) {
     const std::vector<SoundRecord> records = LoadSoundRecords(assetsDir + "/sounds/sounds.json");
     std::vector<std::future<std::vector<std::uint8_t>>> encoded;
     for (const SoundRecord& record : records) {
-        encoded.push_back(std::async(
-            std::launch::async, [record] { return EncodeWav(ToPcm16(SynthesizeRecord(record))); }));
+        encoded.push_back(
+            std::async(std::launch::async, [record] { return EncodeRecord(record); }));
     }
     for (size_t i = 0; i < records.size(); ++i) {
         WriteFileBytes(assetsDir + "/sounds/" + records[i].clip, encoded[i].get());

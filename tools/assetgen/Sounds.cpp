@@ -282,4 +282,13 @@ std::vector<float> SynthesizeRecord(const SoundRecord& record) {
     return SynthesizeEffect(record.use, record.length);
 }
 
+std::vector<std::uint8_t> EncodeRecord(const SoundRecord& record) {
+    const std::vector<std::int16_t> pcm = ToPcm16(SynthesizeRecord(record));
+    if (record.loop) {
+        // A length no block size divides stays PCM.
+        if (std::vector<std::uint8_t> adpcm = EncodeAdpcmWav(pcm); !adpcm.empty()) return adpcm;
+    }
+    return EncodeWav(pcm);
+}
+
 }  // namespace assetgen

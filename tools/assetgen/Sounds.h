@@ -1,6 +1,7 @@
 // The game's sound effects and background tune, synthesised from each sound record's use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,9 @@ std::vector<float> SynthesizeTune(double seconds);
 
 // The samples for a record: the tune for a looping record, an effect otherwise.
 std::vector<float> SynthesizeRecord(const SoundRecord& record);
+
+// The file for a record: the tune as IMA ADPCM (a quarter of the size; it is read as it plays,
+// so it has no need to start at once), effects as 16-bit PCM for instant, exact starts.
+std::vector<std::uint8_t> EncodeRecord(const SoundRecord& record);
 
 }  // namespace assetgen

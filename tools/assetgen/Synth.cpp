@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <utility>
+
+#include "engine/audio/ImaAdpcm.h"
 
 namespace assetgen {
 namespace {
@@ -181,6 +185,27 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples) {
     return out;
 }
 
+namespace {
+
+// A WAV file's bytes, little-endian.
+struct WavWriter {
+    std::vector<std::uint8_t> out;
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void U16(std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void Tag(const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    }
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples) {
     std::vector<std::uint8_t> out;
     out.reserve(44 + samples.size() * 2);
@@ -213,6 +238,93 @@ std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples) {
     for (std::int16_t s : samples)
         put16(static_cast<std::uint16_t>(s));
     return out;
+}
+
+std::vector<std::uint8_t> EncodeAdpcmWav(const std::vector<std::int16_t>& samples) {
+    namespace ima = engine::ima;
+    // Frames a block: one in its header and eight a group of four bytes after it.
+    int blockFrames = 0;
+    for (int bytes = 256; bytes <= 2048; bytes += 4) {
+        const int frames = ima::BlockFrames(1, bytes);
+        if (samples.size() % static_cast<std::size_t>(frames) != 0) continue;
+        if (blockFrames == 0 ||
+            std::abs(bytes - 1024) < std::abs(ima::BlockBytes(1, blockFrames) - 1024))
+            blockFrames = frames;
+    }
+    if (samples.empty() || blockFrames == 0) return {};
+    const int blockBytes = ima::BlockBytes(1, blockFrames);
+    const std::size_t blocks = samples.size() / static_cast<std::size_t>(blockFrames);
+    const auto dataBytes =
+        static_cast<std::uint32_t>(blocks * static_cast<std::size_t>(blockBytes));
+
+    WavWriter w;
+    w.out.reserve(60 + dataBytes);
+    w.Tag("RIFF");
+    w.U32(4 + 28 + 12 + 8 + dataBytes);
+    w.Tag("WAVE");
+    w.Tag("fmt ");
+    w.U32(20);
+    w.U16(ima::kFormatTag);
+    w.U16(1);  // mono
+    w.U32(kSampleRate);
+    w.U32(static_cast<std::uint32_t>(kSampleRate) * static_cast<std::uint32_t>(blockBytes) /
+          static_cast<std::uint32_t>(blockFrames));
+    w.U16(static_cast<std::uint16_t>(blockBytes));
+    w.U16(4);  // bits a sample
+    w.U16(2);  // extra format bytes
+    w.U16(static_cast<std::uint16_t>(blockFrames));
+    w.Tag("fact");
+    w.U32(4);
+    w.U32(static_cast<std::uint32_t>(samples.size()));
+    w.Tag("data");
+    w.U32(dataBytes);
+
+    // Each nibble is the one whose decoded sample lands nearest the PCM's. The step index runs
+    // on from block to block; the first block starts from the index that serves it best.
+    std::vector<std::uint8_t> nibbles(static_cast<std::size_t>(blockFrames));
+    auto encodeBlock = [&](std::size_t at, int index) {
+        ima::Channel state{samples[at], index};
+        long long squares = 0;
+        for (int i = 1; i < blockFrames; ++i) {
+            const int target = samples[at + static_cast<std::size_t>(i)];
+            int best = 0, bestError = 1 << 30;
+            for (int nibble = 0; nibble < 16; ++nibble) {
+                ima::Channel trial = state;
+                const int error = std::abs(trial.Step(nibble) - target);
+                if (error < bestError) {
+                    best = nibble;
+                    bestError = error;
+                }
+            }
+            state.Step(best);
+            nibbles[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(best);
+            squares += static_cast<long long>(bestError) * bestError;
+        }
+        return std::pair{squares, state.index};
+    };
+    int index = 0;
+    long long fewest = -1;
+    for (int first = 0; first <= ima::kMaxIndex; ++first) {
+        const long long squares = encodeBlock(0, first).first;
+        if (fewest < 0 || squares < fewest) {
+            fewest = squares;
+            index = first;
+        }
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t at = b * static_cast<std::size_t>(blockFrames);
+        w.U16(static_cast<std::uint16_t>(samples[at]));
+        w.out.push_back(static_cast<std::uint8_t>(index));
+        w.out.push_back(0);
+        const int next = encodeBlock(at, index).second;
+        for (int i = 1; i < blockFrames; i += 2) {
+            const auto low = nibbles[static_cast<std::size_t>(i)];
+            const auto high = nibbles[static_cast<std::size_t>(i) + 1];
+            w.out.push_back(static_cast<std::uint8_t>(low | (high << 4)));
+        }
+        index = next;
+    }
+    return w.out;
 }
 
 }  // namespace assetgen

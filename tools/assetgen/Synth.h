@@ -65,4 +65,9 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples);
 // A complete mono 16-bit 44.1 kHz WAV file.
 std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples);
 
+// A mono 44.1 kHz IMA ADPCM WAV of exactly these samples, a quarter of the PCM's size: whole
+// blocks near 1 KB each, so the length must divide into them; empty when no block size does.
+// Each block starts on its sample exactly, so a loop's first sample is the PCM's own.
+std::vector<std::uint8_t> EncodeAdpcmWav(const std::vector<std::int16_t>& samples);
+
 }  // namespace assetgen

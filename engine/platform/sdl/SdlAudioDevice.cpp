@@ -10,7 +10,13 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/audio/ImaAdpcm.h"
 #include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
+#endif
 
 namespace engine {
 
@@ -21,13 +27,20 @@ struct SdlAudioDevice::Clip {
     std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
 };
 
-// A WAV's sample data read in pieces from its file.
+// A WAV's sample data read in pieces from its file: 16-bit PCM, or IMA ADPCM in whole blocks,
+// each decoded when it is first needed.
 struct FileStream {
     SDL_RWops* file = nullptr;
     Sint64 dataStart = 0;
-    Sint64 dataBytes = 0;
-    Sint64 read = 0;  // bytes of the data read so far
+    Sint64 frames = 0;  // in one round of the clip
+    Sint64 at = 0;      // the next frame to play
+    Sint64 fileAt = 0;  // PCM: the frame the file is positioned at; ADPCM: the block
     int channels = 1;
+    int blockBytes = 0;  // ADPCM: bytes and frames of a block; 0: PCM
+    int blockFrames = 0;
+    Sint64 decoded = -1;  // ADPCM: the block in `samples`
+    std::vector<std::uint8_t> raw;
+    std::vector<std::int16_t> samples;  // the piece read, or the block decoded
     ~FileStream() {
         if (file != nullptr) SDL_RWclose(file);
     }
@@ -40,7 +53,6 @@ struct SdlAudioDevice::Voice {
     bool loop = false;
     float gain = 1;
     std::atomic<bool> playing{false};
-    std::vector<std::int16_t> buffer;  // the stream's piece being mixed
 };
 
 namespace {
@@ -86,7 +98,7 @@ Uint16 Le16(const Uint8* p) {
 
 // What a WAV file's header says, checked against the file itself.
 struct WavLayout {
-    Uint16 tag = 0, channels = 0, bits = 0, blockAlign = 0;
+    Uint16 tag = 0, channels = 0, bits = 0, blockAlign = 0, blockFrames = 0;
     Uint32 rate = 0;
     Sint64 dataStart = 0, dataBytes = 0;
 };
@@ -125,6 +137,9 @@ WavLayout ReadWavLayout(SDL_RWops* file, std::string& why) {
             w.rate = Le32(fmt + 4);
             w.blockAlign = Le16(fmt + 12);
             w.bits = Le16(fmt + 14);
+            Uint8 extra[4];
+            if (chunkBytes >= 20 && body + 20 <= size && SDL_RWread(file, extra, 1, 4) == 4)
+                w.blockFrames = Le16(extra + 2);
             if (w.channels == 0 || w.rate == 0 || w.blockAlign == 0) {
                 why = "malformed: its format gives no channels, rate or sample size";
                 return w;
@@ -163,9 +178,9 @@ std::string CheckWav(const std::string& path) {
     return why;
 }
 
-// Opens a WAV whose samples can be mixed as they are read: 16-bit PCM, one or two channels, at
-// the output rate. A file that is not usable at all sets `why`; a usable one of another format
-// gives nullptr with `why` empty (it is loaded whole instead).
+// Opens a WAV whose samples can be mixed as they are read: one or two channels at the output
+// rate, 16-bit PCM or IMA ADPCM in whole blocks. A file that is not usable at all sets `why`; a
+// usable one of another format gives nullptr with `why` empty (it is loaded whole instead).
 std::unique_ptr<FileStream> OpenStream(const std::string& path, std::string& why) {
     auto s = std::make_unique<FileStream>();
     s->file = SDL_RWFromFile(path.c_str(), "rb");
@@ -175,18 +190,116 @@ std::unique_ptr<FileStream> OpenStream(const std::string& path, std::string& why
     }
     const WavLayout w = ReadWavLayout(s->file, why);
     if (!why.empty()) return nullptr;
-    if (w.tag != 1 || w.bits != 16 || w.channels > 2 || w.blockAlign != 2 * w.channels ||
-        w.rate != static_cast<Uint32>(SdlAudioDevice::kRate))
-        return nullptr;
+    if (w.channels > 2 || w.rate != static_cast<Uint32>(SdlAudioDevice::kRate)) return nullptr;
+    s->channels = w.channels;
+    s->dataStart = w.dataStart;
+    if (w.tag == 1 && w.bits == 16 && w.blockAlign == 2 * w.channels) {
+        // A trailing odd byte is no sample: the stream ends at the last whole frame.
+        s->frames = w.dataBytes / w.blockAlign;
+    } else if (w.tag == ima::kFormatTag && w.bits == 4 && w.blockFrames > 0 &&
+               ima::BlockFrames(w.channels, w.blockAlign) == w.blockFrames &&
+               w.dataBytes % w.blockAlign == 0) {
+        s->blockBytes = w.blockAlign;
+        s->blockFrames = w.blockFrames;
+        s->frames = w.dataBytes / w.blockAlign * w.blockFrames;
+        s->fileAt = -1;
+    } else {
+        return nullptr;  // SDL's reader decodes the rest, and a last block cut short
+    }
     if (SDL_RWseek(s->file, w.dataStart, RW_SEEK_SET) < 0) {
         why = SDL_GetError();
         return nullptr;
     }
-    s->channels = w.channels;
-    s->dataStart = w.dataStart;
-    // A trailing odd byte is no sample: the stream ends at the last whole frame.
-    s->dataBytes = w.dataBytes - w.dataBytes % w.blockAlign;
     return s;
+}
+
+// Up to `want` frames of `s` from `s.at` on (fewer at the end of a block or of the clip), moving
+// `s.at` past them; `data` points at them until the next read. 0: the file gave nothing (cut
+// or changed since it was opened). A PCM file shorter than its header says ends its round where
+// it ends.
+std::size_t ReadStream(FileStream& s, std::size_t want, const std::int16_t*& data) {
+    const auto channels = static_cast<std::size_t>(s.channels);
+    if (s.blockBytes == 0) {
+        const Sint64 frameBytes = 2 * s.channels;
+        const std::size_t n =
+            std::min<std::size_t>(want, static_cast<std::size_t>(s.frames - s.at));
+        if (s.fileAt != s.at &&
+            SDL_RWseek(s.file, s.dataStart + s.at * frameBytes, RW_SEEK_SET) < 0)
+            return 0;
+        s.samples.resize(n * channels);
+        const std::size_t got =
+            SDL_RWread(s.file, s.samples.data(), static_cast<std::size_t>(frameBytes), n);
+        s.at = got < n ? s.frames : s.at + static_cast<Sint64>(got);
+        s.fileAt = got < n ? -1 : s.at;
+        data = s.samples.data();
+        return got;
+    }
+    const Sint64 block = s.at / s.blockFrames;
+    if (block != s.decoded) {
+        s.decoded = -1;
+        s.raw.resize(static_cast<std::size_t>(s.blockBytes));
+        s.samples.resize(static_cast<std::size_t>(s.blockFrames) * channels);
+        if (s.fileAt != block &&
+            SDL_RWseek(s.file, s.dataStart + block * s.blockBytes, RW_SEEK_SET) < 0)
+            return 0;
+        s.fileAt = -1;
+        if (SDL_RWread(s.file, s.raw.data(), s.raw.size(), 1) != 1) return 0;
+        s.fileAt = block + 1;
+        ima::DecodeBlock(s.raw.data(), s.channels, s.blockFrames, s.samples.data());
+        s.decoded = block;
+    }
+    const Sint64 offset = s.at - block * s.blockFrames;
+    const std::size_t n =
+        std::min<std::size_t>(want, static_cast<std::size_t>(s.blockFrames - offset));
+    data = s.samples.data() + static_cast<std::size_t>(offset) * channels;
+    s.at += static_cast<Sint64>(n);
+    return n;
+}
+
+// Plays up to `frames` frames of a voice through `put(at, samples, n, channels)`, moving it on
+// (round again, or stopped at its end); the frames it gave, fewer if it ended.
+template <typename Put>
+std::size_t Pull(SdlAudioDevice::Voice& v, std::size_t frames, Put&& put) {
+    std::size_t done = 0;
+    while (done < frames && v.playing) {
+        const std::size_t want = frames - done;
+        if (v.clip != nullptr) {
+            const SdlAudioDevice::Clip& c = *v.clip;
+            const std::size_t n = std::min(want, c.frames() - std::min(v.position, c.frames()));
+            put(done, c.samples.data() + v.position * static_cast<std::size_t>(c.channels), n,
+                c.channels);
+            v.position += n;
+            done += n;
+            if (v.position >= c.frames()) {
+                v.position = 0;
+                if (!v.loop || c.frames() == 0) v.playing = false;
+            }
+        } else if (v.stream != nullptr) {
+            FileStream& s = *v.stream;
+            if (s.at >= s.frames) {
+                // The end: round again, or stop (a file without one whole frame stops too).
+                if (v.loop && s.frames > 0) {
+                    s.at = 0;
+                } else {
+                    v.playing = false;
+                }
+                continue;
+            }
+            const std::int16_t* data = nullptr;
+            const std::size_t got = ReadStream(s, want, data);
+            if (got == 0) {
+                // The file gave nothing: going round again would only read nothing again,
+                // with the device held.
+                v.playing = false;
+                continue;
+            }
+            put(done, data, got, s.channels);
+            done += got;
+        } else {
+            v.playing = false;
+        }
+    }
+    return done;
 }
 
 class SdlAudioSource : public AudioSource {
@@ -271,12 +384,49 @@ void AddInto(float* mix, const std::int16_t* src, std::size_t frames, int channe
     }
 }
 
+// The mix's float to a 16-bit sample: unit gain gives the clip's own sample back.
+std::int16_t ToSample(float v) {
+    return static_cast<std::int16_t>(std::clamp(v * 32768.0f, -32768.0f, 32767.0f));
+}
+
+// Writes `frames` frames of `src` at `gain` (at most 1: nothing to clip) straight into the
+// stereo output, the same samples the float mix makes of one voice.
+void PutInto(std::int16_t* out, const std::int16_t* src, std::size_t frames, int channels,
+             float gain) {
+    if (gain >= 1) {
+        if (channels == 2) {
+            std::memcpy(out, src, frames * 4);
+        } else {
+            for (std::size_t i = 0; i < frames; ++i)
+                out[2 * i] = out[2 * i + 1] = src[i];
+        }
+        return;
+    }
+    const float k = gain / 32768.0f;
+    if (channels == 2) {
+        for (std::size_t i = 0; i < frames * 2; ++i)
+            out[i] = static_cast<std::int16_t>(static_cast<float>(src[i]) * k * 32768.0f);
+    } else {
+        for (std::size_t i = 0; i < frames; ++i)
+            out[2 * i] = out[2 * i + 1] =
+                static_cast<std::int16_t>(static_cast<float>(src[i]) * k * 32768.0f);
+    }
+}
+
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfterMs)
+    : SdlAudioDevice(std::move(assetsDir), SdlAudioOptions{.silent = silent,
+                                                           .closeAfterMs = closeAfterMs,
+                                                           .keeper = SdlAudioOptions{}.keeper,
+                                                           .clock = {}}) {}
+
+SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
     : soundsDir_(std::move(assetsDir) + "/sounds"),
-      closeAfter_(std::chrono::milliseconds(std::max(0, closeAfterMs))) {
-    if (silent) return;
+      closeAfter_(std::chrono::milliseconds(std::max(0, options.closeAfterMs))),
+      keeper_(options.keeper),
+      clock_(std::move(options.clock)) {
+    if (options.silent) return;
     std::string why;
     if (!StartAudio(why)) {
         PlatformLog(LogSeverity::Warning, "no audio device (" + why + "); the game stays silent");
@@ -293,8 +443,14 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfte
     }
     available_ = true;
     paused_ = true;
-    pausedAt_ = quietSince_ = Steady::now();
-    keeper_ = std::thread([this] { Keep(); });
+    pausedAt_ = quietSince_ = Now();
+    if (keeper_ == SdlAudioKeeper::kThread) {
+        thread_ = std::thread([this] { Keep(); });
+    } else {
+#ifdef __EMSCRIPTEN__
+        WakeAt(static_cast<double>(std::max(0, options.closeAfterMs)));
+#endif
+    }
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
@@ -303,8 +459,16 @@ SdlAudioDevice::~SdlAudioDevice() {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
-    changed_.notify_all();
-    keeper_.join();  // it closes the device
+    if (keeper_ == SdlAudioKeeper::kThread) {
+        changed_.notify_all();
+        thread_.join();  // it closes the device
+    } else {
+#ifdef __EMSCRIPTEN__
+        if (timer_ != 0) emscripten_clear_timeout(timer_);
+        timer_ = 0;
+#endif
+        Tend();  // closes the device
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -322,67 +486,126 @@ std::uint32_t SdlAudioDevice::Open() {
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-// After start-up the only thread that opens, starts, stops and closes the SDL device, and never
-// with the mixer's lock held: SDL calls the mixer holding its own lock, so taking SDL's under
-// ours would invert the order. A paused SDL device still runs its thread, writing silence about
-// 43 times a second; only a closed one wakes nothing.
-void SdlAudioDevice::Keep() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    bool running = false;  // the SDL device unpaused
-    bool warned = false;
-    auto outside = [&](auto&& call) {
-        lock.unlock();
-        call();
-        lock.lock();
-    };
-    while (!quit_) {
-        if (!paused_) {
-            if (output_ == 0) {
-                std::uint32_t id = 0;
-                std::string why;
-                outside([&] {
-                    id = Open();
-                    if (id == 0) why = SDL_GetError();
-                });
-                output_ = id;
-                if (id == 0) {
-                    if (!warned)
-                        PlatformLog(LogSeverity::Warning,
-                                    "the audio device cannot be opened again (" + why +
-                                        "); sounds stay silent until it can");
-                    warned = true;
-                    // Its voices go on by the clock; the next sound heard tries again.
-                    paused_ = true;
-                    pausedAt_ = quietSince_ = Steady::now();
-                    continue;
-                }
-            }
-            if (!running) {
-                const std::uint32_t id = output_;
-                outside([&] { SDL_PauseAudioDevice(id, 0); });
-                running = true;
-                continue;
-            }
-            changed_.wait(lock, [&] { return quit_ || paused_; });
-        } else if (output_ == 0) {
-            changed_.wait(lock, [&] { return quit_ || !paused_; });
-        } else if (running) {
-            const std::uint32_t id = output_;
-            outside([&] { SDL_PauseAudioDevice(id, 1); });
-            running = false;
-        } else if (!changed_.wait_until(lock, quietSince_ + closeAfter_,
-                                        [&] { return quit_ || !paused_; })) {
-            const std::uint32_t id = output_;
-            output_ = 0;
-            outside([&] { SDL_CloseAudioDevice(id); });
-        }
+// The keeper alone opens, starts, stops and closes the SDL device after start-up, and never with
+// the mixer's lock held: SDL calls the mixer holding its own lock, so taking SDL's under ours
+// would invert the order. A paused SDL device still runs its thread (or, in a browser, its audio
+// processing), writing silence about 43 times a second; only a closed one wakes nothing.
+SdlAudioDevice::Next SdlAudioDevice::Decide() const {
+    if (quit_) return {output_ != 0 ? Step::kClose : Step::kDone, std::nullopt};
+    if (!paused_) {
+        if (output_ == 0) return {Step::kOpen, std::nullopt};
+        if (!running_) return {Step::kRun, std::nullopt};
+        return {Step::kWait, std::nullopt};
     }
-    if (output_ != 0) {
-        const std::uint32_t id = output_;
-        output_ = 0;
-        outside([&] { SDL_CloseAudioDevice(id); });
+    if (output_ == 0) return {Step::kWait, std::nullopt};
+    if (running_) return {Step::kPause, std::nullopt};
+    const Steady::time_point closeAt = quietSince_ + closeAfter_;
+    if (Now() >= closeAt) return {Step::kClose, std::nullopt};
+    return {Step::kWait, closeAt};
+}
+
+void SdlAudioDevice::Perform(Step step, std::unique_lock<std::mutex>& lock) {
+    const std::uint32_t id = output_;
+    switch (step) {
+        case Step::kOpen: {
+            lock.unlock();
+            const std::uint32_t opened = Open();
+            const std::string why = opened == 0 ? SDL_GetError() : "";
+            lock.lock();
+            output_ = opened;
+            if (opened == 0) {
+                if (!warnedOpen_)
+                    PlatformLog(LogSeverity::Warning, "the audio device cannot be opened again (" +
+                                                          why +
+                                                          "); sounds stay silent until it can");
+                warnedOpen_ = true;
+                // Its voices go on by the clock; the next sound heard tries again.
+                paused_ = true;
+                pausedAt_ = quietSince_ = Now();
+            }
+            return;
+        }
+        case Step::kRun:
+            lock.unlock();
+            SDL_PauseAudioDevice(id, 0);
+            lock.lock();
+            running_ = true;
+            return;
+        case Step::kPause:
+            lock.unlock();
+            SDL_PauseAudioDevice(id, 1);
+            lock.lock();
+            running_ = false;
+            return;
+        case Step::kClose:
+            output_ = 0;
+            running_ = false;
+            lock.unlock();
+            SDL_CloseAudioDevice(id);
+            lock.lock();
+            return;
+        case Step::kWait:
+        case Step::kDone:
+            return;
     }
 }
+
+void SdlAudioDevice::Keep() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        const Next next = Decide();
+        if (next.step == Step::kDone) return;
+        if (next.step != Step::kWait) {
+            Perform(next.step, lock);
+        } else if (next.until) {
+            changed_.wait_until(lock, *next.until);
+        } else {
+            changed_.wait(lock);
+        }
+    }
+}
+
+std::optional<std::chrono::steady_clock::time_point> SdlAudioDevice::Tend() {
+    if (!available_ || keeper_ != SdlAudioKeeper::kMainLoop) return std::nullopt;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        const Next next = Decide();
+        if (next.step == Step::kWait || next.step == Step::kDone) return next.until;
+        Perform(next.step, lock);
+    }
+}
+
+void SdlAudioDevice::Poke() const {
+    if (keeper_ == SdlAudioKeeper::kThread) {
+        changed_.notify_all();
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    WakeAt(0);
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser's timeouts stand in for the keeper's thread: one pending at a time, the earliest
+// asked for.
+void SdlAudioDevice::WakeAt(double ms) const {
+    const double due = emscripten_get_now() + ms;
+    if (timer_ != 0 && timerDue_ <= due) return;
+    if (timer_ != 0) emscripten_clear_timeout(timer_);
+    timerDue_ = due;
+    timer_ = emscripten_set_timeout(
+        [](void* self) {
+            auto& d = *static_cast<SdlAudioDevice*>(self);
+            d.timer_ = 0;
+            if (const auto next = d.Tend()) {
+                const double left =
+                    std::chrono::duration<double, std::milli>(*next - d.Now()).count();
+                d.WakeAt(std::max(0.0, left));
+            }
+        },
+        ms, const_cast<SdlAudioDevice*>(this));
+}
+#endif
 
 std::unique_ptr<AudioSource> SdlAudioDevice::CreateSource() {
     if (!available_) return quiet_.CreateSource();
@@ -398,7 +621,7 @@ void SdlAudioDevice::Unlock() const {
     const bool resume = paused_ && AnyAudible();
     if (resume) paused_ = false;
     mutex_.unlock();
-    if (resume) changed_.notify_all();
+    if (resume) Poke();
 }
 
 bool SdlAudioDevice::outputPaused() const {
@@ -411,6 +634,11 @@ bool SdlAudioDevice::outputOpen() const {
     return output_ != 0;
 }
 
+bool SdlAudioDevice::outputRunning() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+}
+
 bool SdlAudioDevice::AnyAudible() const {
     return std::any_of(voices_.begin(), voices_.end(),
                        [](const auto& v) { return v->playing && v->gain > 0; });
@@ -419,7 +647,7 @@ bool SdlAudioDevice::AnyAudible() const {
 void SdlAudioDevice::CatchUp() const {
     constexpr std::int64_t kNano = 1'000'000'000;
     const std::int64_t nanos =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - pausedAt_).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Now() - pausedAt_).count();
     const std::int64_t frames = nanos / kNano * kRate + nanos % kNano * kRate / kNano;
     if (frames <= 0) return;
     // Only whole frames pass: the remainder stays for the next catch-up.
@@ -441,22 +669,17 @@ void SdlAudioDevice::Skip(Voice& v, Sint64 frames) {
             v.playing = false;
         }
     } else if (v.stream != nullptr) {
+        // Only the place moves: the file is read from there when the voice is heard again.
         FileStream& s = *v.stream;
-        const Sint64 frameBytes = 2 * s.channels;
-        const Sint64 total = s.dataBytes / frameBytes;
-        Sint64 at = s.read / frameBytes + frames;
-        if (at >= total) {
-            if (!v.loop || total <= 0) {
+        Sint64 at = s.at + frames;
+        if (at >= s.frames) {
+            if (!v.loop || s.frames <= 0) {
                 v.playing = false;
                 return;
             }
-            at %= total;
+            at %= s.frames;
         }
-        if (SDL_RWseek(s.file, s.dataStart + at * frameBytes, RW_SEEK_SET) < 0) {
-            v.playing = false;
-            return;
-        }
-        s.read = at * frameBytes;
+        s.at = at;
     } else {
         v.playing = false;
     }
@@ -571,13 +794,16 @@ bool SdlAudioDevice::StartStream(Voice& voice, const std::string& clip) {
 void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
     auto& d = *static_cast<SdlAudioDevice*>(self);
     std::lock_guard<std::mutex> lock(d.mutex_);
+    ++d.mixCalls_;
     const std::size_t frames = static_cast<std::size_t>(bytes) / 4;
+    auto* o = reinterpret_cast<std::int16_t*>(out);
     if (d.paused_) {
         // Until the keeper pauses the device: the voices keep time by the clock meanwhile.
         std::memset(out, 0, static_cast<std::size_t>(bytes));
         return;
     }
-    bool mixed = false;
+    Voice* only = nullptr;
+    int heard = 0;
     for (const auto& vp : d.voices_) {
         Voice& v = *vp;
         if (!v.playing) continue;
@@ -586,69 +812,40 @@ void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
             Skip(v, static_cast<Sint64>(frames));
             continue;
         }
-        if (!mixed) d.mix_.assign(frames * 2, 0.0f);
-        mixed = true;
-        std::size_t done = 0;
-        while (done < frames && v.playing) {
-            const std::size_t want = frames - done;
-            if (v.clip != nullptr) {
-                const Clip& c = *v.clip;
-                const std::size_t n = std::min(want, c.frames() - std::min(v.position, c.frames()));
-                AddInto(d.mix_.data() + done * 2,
-                        c.samples.data() + v.position * static_cast<std::size_t>(c.channels), n,
-                        c.channels, v.gain);
-                v.position += n;
-                done += n;
-                if (v.position >= c.frames()) {
-                    v.position = 0;
-                    if (!v.loop || c.frames() == 0) v.playing = false;
-                }
-            } else if (v.stream != nullptr) {
-                FileStream& s = *v.stream;
-                const Sint64 frameBytes = 2 * s.channels;
-                const Sint64 left = (s.dataBytes - s.read) / frameBytes;
-                if (left <= 0) {
-                    // The end: round again, or stop (a file without one whole frame stops too).
-                    if (v.loop && s.dataBytes >= frameBytes &&
-                        SDL_RWseek(s.file, s.dataStart, RW_SEEK_SET) >= 0) {
-                        s.read = 0;
-                    } else {
-                        v.playing = false;
-                    }
-                    continue;
-                }
-                const std::size_t n = std::min<std::size_t>(want, static_cast<std::size_t>(left));
-                v.buffer.resize(n * static_cast<std::size_t>(s.channels));
-                const std::size_t got =
-                    SDL_RWread(s.file, v.buffer.data(), static_cast<std::size_t>(frameBytes), n);
-                if (got == 0) {
-                    // The file gave nothing (cut or changed since it was opened): going round
-                    // again would only read nothing again, with the device held.
-                    v.playing = false;
-                    continue;
-                }
-                AddInto(d.mix_.data() + done * 2, v.buffer.data(), got, s.channels, v.gain);
-                done += got;
-                // A file shorter than its header says ends where it ends.
-                s.read = got < n ? s.dataBytes : s.read + static_cast<Sint64>(got) * frameBytes;
-            } else {
-                v.playing = false;
-            }
+        ++heard;
+        only = &v;
+    }
+    if (heard == 1 && only->gain <= 1) {
+        // The music alone, most of the time: one voice at most at unit gain cannot clip, so it
+        // goes straight into the output in one pass.
+        const float gain = only->gain;
+        const std::size_t done = Pull(
+            *only, frames, [&](std::size_t at, const std::int16_t* src, std::size_t n, int ch) {
+                PutInto(o + at * 2, src, n, ch, gain);
+            });
+        std::memset(o + done * 2, 0, (frames - done) * 4);
+    } else if (heard > 0) {
+        d.mix_.assign(frames * 2, 0.0f);
+        for (const auto& vp : d.voices_) {
+            Voice& v = *vp;
+            if (!v.playing || v.gain <= 0) continue;
+            Pull(v, frames, [&](std::size_t at, const std::int16_t* src, std::size_t n, int ch) {
+                AddInto(d.mix_.data() + at * 2, src, n, ch, v.gain);
+            });
         }
-    }
-    if (!mixed) {
-        std::memset(out, 0, static_cast<std::size_t>(bytes));
-    } else {
-        auto* o = reinterpret_cast<std::int16_t*>(out);
         for (std::size_t i = 0; i < frames * 2; ++i)
-            o[i] = static_cast<std::int16_t>(std::clamp(d.mix_[i], -1.0f, 1.0f) * 32767.0f);
+            o[i] = ToSample(d.mix_[i]);
+    } else {
+        std::memset(out, 0, static_cast<std::size_t>(bytes));
     }
+    if (heard > 0 && std::any_of(o, o + frames * 2, [](std::int16_t x) { return x != 0; }))
+        ++d.audibleMixCalls_;
     // Nothing left to hear: the keeper pauses the device, then closes it, until a voice is
     // heard again (Unlock). What this call mixed is still played out.
     if (!d.AnyAudible()) {
         d.paused_ = true;
-        d.pausedAt_ = d.quietSince_ = Steady::now();
-        d.changed_.notify_all();
+        d.pausedAt_ = d.quietSince_ = d.Now();
+        d.Poke();
     }
 }
 

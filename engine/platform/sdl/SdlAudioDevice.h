@@ -2,12 +2,15 @@
 // is no audio device.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,25 @@
 #include "engine/audio/HeadlessAudioSource.h"
 
 namespace engine {
+
+// Who opens, pauses and closes the output as sounds come and go.
+enum class SdlAudioKeeper {
+    kThread,    // a thread of the device's own
+    kMainLoop,  // no thread: Tend() from the loop; in a browser the device sets its own timers
+};
+
+struct SdlAudioOptions {
+    bool silent = false;  // open no device at all
+    int closeAfterMs = 2000;
+#ifdef __EMSCRIPTEN__
+    // A page without threads: the browser calls the mixer between the loop's frames.
+    SdlAudioKeeper keeper = SdlAudioKeeper::kMainLoop;
+#else
+    SdlAudioKeeper keeper = SdlAudioKeeper::kThread;
+#endif
+    // The time the pause, the close and the muted voices go by; empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+};
 
 // Clips are WAV files in `<assetsDir>/sounds/`. Short clips are loaded whole on their first Play
 // and kept; long ones (the music) are read from their file as they play, so their seconds of
@@ -26,7 +48,8 @@ namespace engine {
 // the next sound heard opens it again and plays from its first sample. Muted voices keep time by
 // the clock meanwhile. A clip that cannot be loaded (missing, malformed, cut shorter than its
 // header says, or without one whole sample) is warned about once, naming its file, and its sources
-// stay silent while the game plays on.
+// stay silent while the game plays on. Clips are 16-bit PCM or IMA ADPCM (the music, a quarter
+// of the size); both are mixed as 16-bit PCM.
 //
 // Our own mixer rather than SDL_mixer: that library's codec dependencies alone cost more memory
 // and start-up time than the whole game may spend, and the game ships plain WAV.
@@ -35,6 +58,7 @@ public:
     static constexpr int kCloseAfterMs = 2000;
     explicit SdlAudioDevice(std::string assetsDir, bool silent = false,
                             int closeAfterMs = kCloseAfterMs);
+    SdlAudioDevice(std::string assetsDir, SdlAudioOptions options);
     // Sources made here must be gone by then.
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -54,13 +78,24 @@ public:
     bool outputPaused() const;
     // Whether the SDL device is open just now.
     bool outputOpen() const;
+    // Whether SDL is calling the mixer just now (open and not paused).
+    bool outputRunning() const;
+    // For tests: how many times SDL called the mixer, and how many of those heard something.
+    std::int64_t mixCalls() const { return mixCalls_; }
+    std::int64_t audibleMixCalls() const { return audibleMixCalls_; }
+
+    // With the main-loop keeper: opens, starts, pauses and closes the output as the sounds ask,
+    // and says when it next has something to do if nothing else changes (nullopt: only after a
+    // sound starts or ends). Cheap when there is nothing to do; a no-op with the thread keeper.
+    std::optional<std::chrono::steady_clock::time_point> Tend();
 
     struct Clip;
     struct Voice;
     // For the sources. The clip loaded whole (nullptr: cannot be, warned once).
     std::shared_ptr<const Clip> LoadClip(const std::string& clip);
-    // A voice reading `clip` from its file; false (nothing changed) if the file is not 16-bit
-    // PCM at the output rate, or is refused (then LoadClip refuses it too).
+    // A voice reading `clip` from its file; false (nothing changed) if the file is neither 16-bit
+    // PCM nor IMA ADPCM in whole blocks at the output rate, or is refused (then LoadClip refuses
+    // it too).
     bool StartStream(Voice& voice, const std::string& clip);
     Voice& AddVoice();
     void RemoveVoice(Voice& voice);
@@ -74,12 +109,24 @@ private:
     // Moves a playing voice on by `frames` without reading or mixing it.
     static void Skip(Voice& v, std::int64_t frames);
     std::uint32_t Open();
+    // The keeper's one step at a time, shared by the thread and Tend: what to do next, decided
+    // with the mixer held, then done with it let go around SDL's calls.
+    enum class Step { kOpen, kRun, kPause, kClose, kWait, kDone };
+    struct Next {
+        Step step;
+        std::optional<std::chrono::steady_clock::time_point> until;  // kWait: when to look again
+    };
+    Next Decide() const;
+    void Perform(Step step, std::unique_lock<std::mutex>& lock);
     void Keep();
+    // Tells the keeper something changed (the mixer held or not).
+    void Poke() const;
     // With the mixer held.
     bool AnyAudible() const;
     void CatchUp() const;
 
     using Steady = std::chrono::steady_clock;
+    Steady::time_point Now() const { return clock_ ? clock_() : Steady::now(); }
     void Warn(const std::string& clip, const std::string& why);
 
     std::string soundsDir_;
@@ -91,6 +138,8 @@ private:
     std::vector<std::unique_ptr<Voice>> voices_;  // changed only with the mixer held
     std::vector<float> mix_;                      // the mixer thread's scratch
     Steady::duration closeAfter_;
+    SdlAudioKeeper keeper_ = SdlAudioKeeper::kThread;
+    std::function<Steady::time_point()> clock_;
     // The mixer's lock: voices, the pause and the device id. Mutable: Lock catches up.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;  // the pause or quit_ changed
@@ -98,7 +147,15 @@ private:
     mutable Steady::time_point pausedAt_;      // what the muted voices caught up to
     Steady::time_point quietSince_;            // when the pause began
     bool quit_ = false;
-    std::thread keeper_;
+    bool running_ = false;     // the SDL device unpaused; the keeper's
+    bool warnedOpen_ = false;  // the keeper's
+    std::atomic<std::int64_t> mixCalls_{0}, audibleMixCalls_{0};
+    std::thread thread_;
+#ifdef __EMSCRIPTEN__
+    mutable long timer_ = 0;  // the browser timeout that tends next; 0: none
+    mutable double timerDue_ = 0;
+    void WakeAt(double ms) const;
+#endif
 };
 
 }  // namespace engine

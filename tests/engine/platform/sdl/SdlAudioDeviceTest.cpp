@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
+#include "tools/assetgen/Synth.h"
 
 namespace {
 
@@ -38,6 +42,38 @@ void WriteWav(const fs::path& file, double seconds, std::uint32_t rate = 44100) 
     u32(samples * 2);
     for (std::uint32_t i = 0; i < samples; ++i)
         u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+// 16-bit PCM of these interleaved samples.
+void WritePcm(const fs::path& file, const std::vector<std::int16_t>& samples, int channels) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const auto ch = static_cast<std::uint16_t>(channels);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(ch);
+    u32(44100);
+    u32(44100u * 2 * ch);
+    u16(static_cast<std::uint16_t>(2 * ch));
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+// A loud rising sweep that starts away from zero: volume's rounding shows in every sample.
+std::vector<std::int16_t> Sweep(std::size_t frames) {
+    std::vector<std::int16_t> s(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i);
+        s[i] = static_cast<std::int16_t>(30000 * std::sin(0.4 + t * 0.01 * (1 + t / 2000)));
+    }
+    return s;
 }
 
 class SdlAudioDeviceTest : public ::testing::Test {
@@ -68,6 +104,29 @@ protected:
         while (s.isPlaying() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return !s.isPlaying();
+    }
+
+    // What the mixer wrote to SDL's disk output while `play` ran, from its first sound on.
+    std::vector<std::int16_t> Heard(const std::function<void(engine::SdlAudioDevice&)>& play) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        const fs::path out = dir / "out.raw";
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        {
+            engine::SdlAudioDevice device(dir.string(), false, 60'000);
+            EXPECT_FALSE(device.silent());
+            play(device);
+        }
+        unsetenv("SDL_DISKAUDIOFILE");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::ifstream in(out, std::ios::binary);
+        std::vector<std::int16_t> samples;
+        std::int16_t v;
+        while (in.read(reinterpret_cast<char*>(&v), 2))
+            samples.push_back(v);
+        auto first = std::find_if(samples.begin(), samples.end(), [](auto x) { return x != 0; });
+        if ((first - samples.begin()) % 2 != 0) --first;  // from the frame's left sample
+        samples.erase(samples.begin(), first);
+        return samples;
     }
 
     fs::path dir;
@@ -172,7 +231,7 @@ TEST_F(SdlAudioDeviceTest, TheMixScalesByVolumeIntoBothChannelsAndMutedIsSilence
         EXPECT_EQ(samples[i], samples[i + 1]) << "mono plays in both channels";
         loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
     }
-    EXPECT_NEAR(loudest, 400, 2);  // the clip's 800 at half volume; the muted loop adds nothing
+    EXPECT_EQ(loudest, 400);  // the clip's 800 at half volume; the muted loop adds nothing
 }
 
 // With nothing to hear the output is paused (SDL stops calling the mixer); a cue resumes it
@@ -236,9 +295,9 @@ TEST_F(SdlAudioDeviceTest, NothingHeardPausesTheOutputAndACueResumesItWhole) {
     ASSERT_EQ(at % 2, 0u);
     const std::size_t blipFrames = 44100 / 20;
     ASSERT_LE(at + 2 * blipFrames + 2, samples.size());
-    EXPECT_EQ(samples[at], -799);
+    EXPECT_EQ(samples[at], -800);
     for (std::size_t i = 0; i < blipFrames; ++i) {
-        const int expected = (i / 50) % 2 ? 799 : -799;
+        const int expected = (i / 50) % 2 ? 800 : -800;
         ASSERT_EQ(samples[at + 2 * i], expected) << "frame " << i;
     }
     EXPECT_EQ(samples[at + 2 * blipFrames], 0) << "and nothing after its end";
@@ -367,6 +426,154 @@ TEST_F(SdlAudioDeviceTest, MusicCutWhilePlayingStopsItsVoice) {
     blip->SetClip({"blip.wav", 0.05f});
     blip->Play();
     EXPECT_TRUE(EndsWithin(*blip, std::chrono::seconds(3)));
+}
+
+// One voice heard goes straight to the output; with a second one (here silence) the float mix
+// does the work. Both give the same samples, whatever the clip's channels, volume or reader,
+// and a voice alone at full volume is its clip's own samples.
+TEST_F(SdlAudioDeviceTest, OneVoiceAloneSoundsAsItDoesInTheFullMix) {
+    constexpr std::size_t kFrames = 4900;
+    const std::vector<std::int16_t> mono = Sweep(kFrames);
+    std::vector<std::int16_t> stereo(2 * kFrames);
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        stereo[2 * i] = mono[i];
+        stereo[2 * i + 1] = static_cast<std::int16_t>(-mono[i] / 2);
+    }
+    WritePcm(dir / "sounds" / "mono.wav", mono, 1);
+    WritePcm(dir / "sounds" / "stereo.wav", stereo, 2);
+    WritePcm(dir / "sounds" / "hush.wav", std::vector<std::int16_t>(4410, 0), 1);
+    struct Case {
+        const char* clip;
+        float length;
+        float volume;
+    };
+    const float stream = engine::SdlAudioDevice::kStreamSeconds;
+    const Case cases[] = {
+        {"mono.wav", 0.1f, 1.0f},   {"mono.wav", 0.1f, 0.6f},     {"stereo.wav", 0.1f, 0.6f},
+        {"mono.wav", stream, 0.6f}, {"stereo.wav", stream, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clip) + " of " + std::to_string(c.length) + " s at " +
+                     std::to_string(c.volume));
+        auto play = [&](bool withHush) {
+            return Heard([&](engine::SdlAudioDevice& device) {
+                auto hush = device.CreateSource();
+                if (withHush) {
+                    hush->SetClip({"hush.wav", 0.1f});
+                    hush->SetLoop(true);
+                    hush->Play();
+                }
+                auto s = device.CreateSource();
+                s->SetClip({c.clip, c.length});
+                s->SetVolume(c.volume);
+                s->Play();
+                EXPECT_TRUE(EndsWithin(*s, std::chrono::seconds(3)));
+                hush->Stop();
+            });
+        };
+        const std::vector<std::int16_t> alone = play(false), mixed = play(true);
+        ASSERT_GT(alone.size(), 2 * kFrames);
+        ASSERT_GT(mixed.size(), 2 * kFrames);
+        const std::vector<std::int16_t>& clip = std::string(c.clip) == "mono.wav" ? mono : stereo;
+        const std::size_t channels = clip.size() / kFrames;
+        for (std::size_t i = 0; i < 2 * kFrames; ++i) {
+            ASSERT_EQ(alone[i], mixed[i]) << "sample " << i;
+            const int own = clip[i / 2 * channels + (channels == 2 ? i % 2 : 0)];
+            ASSERT_NEAR(alone[i], own * c.volume, 1.0) << "sample " << i;
+        }
+        EXPECT_EQ(alone[2 * kFrames], 0) << "and nothing after its end";
+    }
+}
+
+// The music as IMA ADPCM: read as it plays, decoded block by block into the very samples SDL's
+// own reader gives when the clip is loaded whole, and close to the PCM it was made from.
+TEST_F(SdlAudioDeviceTest, AdpcmMusicStreamsTheSamplesSdlDecodes) {
+    constexpr std::size_t kFrames = 4900;  // four blocks of 1225
+    const std::vector<std::int16_t> pcm = Sweep(kFrames);
+    const std::vector<std::uint8_t> wav = assetgen::EncodeAdpcmWav(pcm);
+    ASSERT_FALSE(wav.empty());
+    std::ofstream(dir / "sounds" / "tune.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    auto play = [&](float length) {
+        return Heard([&](engine::SdlAudioDevice& device) {
+            auto s = device.CreateSource();
+            s->SetClip({"tune.wav", length});
+            s->Play();
+            EXPECT_EQ(device.streamingVoices(), length >= engine::SdlAudioDevice::kStreamSeconds);
+            EXPECT_TRUE(EndsWithin(*s, std::chrono::seconds(3)));
+        });
+    };
+    const std::vector<std::int16_t> streamed = play(engine::SdlAudioDevice::kStreamSeconds);
+    const std::vector<std::int16_t> whole = play(0.1f);
+    ASSERT_GT(streamed.size(), 2 * kFrames);
+    ASSERT_GT(whole.size(), 2 * kFrames);
+    double squares = 0;
+    for (std::size_t i = 0; i < 2 * kFrames; ++i) {
+        ASSERT_EQ(streamed[i], whole[i]) << "sample " << i;
+        const double error = streamed[i] - pcm[i / 2];
+        squares += error * error;
+    }
+    EXPECT_EQ(streamed[0], pcm[0]) << "a block starts on its sample exactly";
+    // About 50 dB below the sweep, ADPCM's usual; a misread nibble or block is thousands off.
+    EXPECT_LT(std::sqrt(squares / (2 * kFrames)), 100.0);
+    EXPECT_EQ(streamed[2 * kFrames], 0) << "and it ends at its length";
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Without a thread (a web page has none) the loop tends the output: the same pause when nothing
+// is heard and close a while later, by the device's clock, here a fake one.
+TEST_F(SdlAudioDeviceTest, WithoutAThreadTheLoopPausesAndClosesTheOutputByItsClock) {
+    std::atomic<std::int64_t> ms{1'000};
+    const auto now = [&] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load()));
+    };
+    engine::SdlAudioOptions options;
+    options.closeAfterMs = 50;
+    options.keeper = engine::SdlAudioKeeper::kMainLoop;
+    options.clock = now;
+    engine::SdlAudioDevice device(dir.string(), options);
+    ASSERT_FALSE(device.silent());
+    EXPECT_TRUE(device.outputOpen());
+    EXPECT_FALSE(device.outputRunning());
+    EXPECT_EQ(device.Tend(), now() + std::chrono::milliseconds(50)) << "the close, when due";
+    ms += 49;
+    EXPECT_TRUE(device.Tend().has_value());
+    EXPECT_TRUE(device.outputOpen());
+    ms += 1;
+    EXPECT_EQ(device.Tend(), std::nullopt) << "closed: nothing to do until a sound";
+    EXPECT_FALSE(device.outputOpen());
+
+    auto blip = device.CreateSource();
+    blip->SetClip({"blip.wav", 0.05f});
+    blip->Play();
+    EXPECT_FALSE(device.outputPaused()) << "heard, as far as the game can tell";
+    EXPECT_FALSE(device.outputOpen()) << "until the loop tends it";
+    EXPECT_EQ(device.Tend(), std::nullopt);
+    EXPECT_TRUE(device.outputRunning());
+    ASSERT_TRUE(EndsWithin(*blip, std::chrono::seconds(3)));  // SDL's dummy output mixes it
+    EXPECT_GT(device.audibleMixCalls(), 0);
+    EXPECT_TRUE(device.outputPaused());
+    EXPECT_TRUE(device.outputRunning()) << "the mixer only asks; the loop pauses";
+    EXPECT_EQ(device.Tend(), now() + std::chrono::milliseconds(50));
+    EXPECT_FALSE(device.outputRunning());
+    const std::int64_t calls = device.mixCalls();
+
+    // Muted voices on the paused output go by the same clock.
+    auto once = device.CreateSource();
+    once->SetClip({"music.wav", engine::SdlAudioDevice::kStreamSeconds});  // 0.5 s
+    once->SetMute(true);
+    once->Play();
+    ms += 20;
+    device.Tend();
+    EXPECT_TRUE(device.outputOpen());
+    ms += 479;
+    EXPECT_TRUE(once->isPlaying());
+    ms += 1;
+    EXPECT_FALSE(once->isPlaying());
+    device.Tend();
+    EXPECT_FALSE(device.outputOpen());
+    EXPECT_EQ(device.mixCalls(), calls) << "paused and closed: SDL called no mixer";
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(SdlAudioDeviceTest, NoDeviceMeansASilentGameAndOneWarning) {
