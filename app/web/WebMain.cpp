@@ -141,8 +141,9 @@ int Run() {
     w.assetsDir = kAssetsDir;
     w.dataDir = kDataDir;
     page->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
-    // Silent for now: the device's keeper runs on a thread of its own, and this page has none.
-    page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir, /*silent=*/true);
+    // Without threads here the device tends its output from the browser's timers; the browser's
+    // audio context starts at the page's first press or key.
+    page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
     const double start = emscripten_get_now();  // the start-up's cost, for measurements
     try {
         page->platform->OpenWindow();

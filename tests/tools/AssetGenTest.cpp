@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include "engine/anim/SkeletonData.h"
 #include "tools/assetgen/AssetGen.h"
@@ -348,6 +351,54 @@ TEST(SoundSynthesis, TuneLoopsWithoutASeam) {
     EXPECT_LE(joinStep, peak / 20);
     EXPECT_LT(std::abs(static_cast<int>(s[0])), peak / 50) << "the first play starts near silence";
     EXPECT_THROW(SynthesizeTune(kMinimumTuneSeconds - 1), std::invalid_argument);
+}
+
+// The shipped music is the tool's IMA ADPCM of the tune, about a quarter of the PCM's size. Read
+// back as the game reads it, it stays close to the PCM render, starts on the PCM's own first
+// sample and joins its end as smoothly as the music joins any two samples.
+TEST(SoundSynthesis, ShippedTuneIsAdpcmCloseToItsPcmWithoutASeam) {
+    const auto records = ShippedRecords();
+    const auto tune =
+        std::find_if(records.begin(), records.end(), [](const auto& r) { return r.loop; });
+    ASSERT_NE(tune, records.end());
+    const std::vector<std::int16_t> pcm = ToPcm16(SynthesizeRecord(*tune));
+    const std::vector<std::uint8_t> file = EncodeRecord(*tune);
+    std::ifstream in(std::string(PLUGBOARD_ASSETS_DIR) + "/sounds/" + tune->clip, std::ios::binary);
+    const std::vector<std::uint8_t> shipped{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(shipped == file) << "regenerate the sounds with the asset tool";
+    EXPECT_LT(file.size(), pcm.size() * 2 / 3);
+
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                             &spec, &data, &bytes),
+              nullptr)
+        << SDL_GetError();
+    std::vector<std::int16_t> heard(bytes / 2);
+    std::memcpy(heard.data(), data, heard.size() * 2);
+    SDL_FreeWAV(data);
+    EXPECT_EQ(spec.format, AUDIO_S16SYS);
+    EXPECT_EQ(spec.channels, 1);
+    EXPECT_EQ(spec.freq, kSampleRate);
+    ASSERT_EQ(heard.size(), pcm.size());
+
+    const std::size_t n = pcm.size();
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        signal += static_cast<double>(pcm[i]) * pcm[i];
+        noise += static_cast<double>(heard[i] - pcm[i]) * (heard[i] - pcm[i]);
+    }
+    const double snr = 10 * std::log10(signal / noise);
+    EXPECT_GT(snr, 40) << "dB";  // 46.9 as shipped
+    EXPECT_EQ(heard[0], pcm[0]);
+    std::vector<int> bends(n);
+    for (std::size_t i = 0; i < n; ++i)
+        bends[i] = std::abs(heard[(i + 2) % n] - 2 * heard[(i + 1) % n] + heard[i]);
+    const int joinBends = std::max(bends[n - 2], bends[n - 1]);
+    const auto rare = bends.begin() + static_cast<long>(n * 999 / 1000);
+    std::nth_element(bends.begin(), rare, bends.end());
+    EXPECT_LE(joinBends, *rare) << "a click at the loop point";
 }
 
 // A looping track wraps what runs past its end into its start, sample for sample.

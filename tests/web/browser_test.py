@@ -201,6 +201,32 @@ class Page:
           })""", await_promise=True)
 
 
+# ---- The page's sound: this one function only, for the web test to call. ----
+def check_sound(cdp, timeout=10):
+    """After the page's first press or key (browsers start its audio context suspended until
+    then): the audio context runs, the browser's audio processing calls the game's mixer and
+    some of the mixed buffers are heard, not silence. Needs the music on (a fresh player has it
+    on). Returns what the page showed before and after; fails naming what was missing."""
+    read = """(() => {
+        const a = Module.SDL2 && Module.SDL2.audioContext;
+        const s = JSON.parse(Module.UTF8ToString(Module._plugboard_audio()));
+        return s && Object.assign(s, {context: a ? a.state : 'none'});
+      })()"""
+    first = cdp.evaluate(read)
+    if first is None:
+        fail("the page plays through no audio device")
+    deadline = time.time() + timeout
+    now = first
+    while time.time() < deadline:
+        now = cdp.evaluate(read)
+        if now["context"] == "running" and now["heard"] > first["heard"]:
+            return {"before": first, "after": now}
+        time.sleep(0.1)
+    fail(f"no sound from the page: the audio context is {now['context']}, the mixer was "
+         f"called {now['mixes'] - first['mixes']} times, {now['heard'] - first['heard']} of "
+         f"them heard, in {timeout} s (before: {first}, after: {now})")
+
+
 def screen_of(d, x, y):
     """A level-space point in screen pixels from the top-left, as the README gives it."""
     w, h = d["screen"]["width"], d["screen"]["height"]

@@ -413,7 +413,27 @@ void PutInto(std::int16_t* out, const std::int16_t* src, std::size_t frames, int
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The device a page plays through, for the page's own view of it below.
+const SdlAudioDevice* pageDevice = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's view of the sound (tests/web reads it): how often the browser's audio processing
+// called the mixer, how many of those calls were heard (not silence), and the output's state.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_audio() {
+    static std::string text;
+    const SdlAudioDevice* d = pageDevice;
+    text = d == nullptr ? "null"
+                        : "{\"mixes\":" + std::to_string(d->mixCalls()) +
+                              ",\"heard\":" + std::to_string(d->audibleMixCalls()) +
+                              ",\"open\":" + (d->outputOpen() ? "true" : "false") +
+                              ",\"running\":" + (d->outputRunning() ? "true" : "false") + "}";
+    return text.c_str();
+}
+#endif
 
 SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfterMs)
     : SdlAudioDevice(std::move(assetsDir), SdlAudioOptions{.silent = silent,
@@ -444,6 +464,9 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
     available_ = true;
     paused_ = true;
     pausedAt_ = quietSince_ = Now();
+#ifdef __EMSCRIPTEN__
+    pageDevice = this;
+#endif
     if (keeper_ == SdlAudioKeeper::kThread) {
         thread_ = std::thread([this] { Keep(); });
     } else {
@@ -455,6 +478,9 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!available_) return;
+#ifdef __EMSCRIPTEN__
+    if (pageDevice == this) pageDevice = nullptr;
+#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
