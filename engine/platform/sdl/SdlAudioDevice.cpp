@@ -430,7 +430,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_audio() {
                         : "{\"mixes\":" + std::to_string(d->mixCalls()) +
                               ",\"heard\":" + std::to_string(d->audibleMixCalls()) +
                               ",\"open\":" + (d->outputOpen() ? "true" : "false") +
-                              ",\"running\":" + (d->outputRunning() ? "true" : "false") + "}";
+                              ",\"running\":" + (d->outputRunning() ? "true" : "false") +
+                              ",\"streaming\":" + std::to_string(d->streamingVoices()) + "}";
     return text.c_str();
 }
 #endif
@@ -640,12 +641,34 @@ std::unique_ptr<AudioSource> SdlAudioDevice::CreateSource() {
 
 void SdlAudioDevice::Lock() const {
     mutex_.lock();
-    if (paused_) CatchUp();
+    if (paused_) {
+        CatchUp();
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    // Started but not played: a browser holds the page's audio context suspended until its
+    // first press or key. The voices go by the clock meanwhile, as on a paused output, so the
+    // sounds of the first seconds are not all heard late at that press.
+    if (running_ && EM_ASM_INT({
+            const s = Module['SDL2'];
+            return s && s.audioContext && s.audioContext.state == 'suspended' ? 1 : 0;
+        })) {
+        CatchUp();
+        if (!AnyAudible()) {
+            paused_ = true;
+            quietSince_ = Now();
+            Poke();
+        }
+    }
+#endif
 }
 
 void SdlAudioDevice::Unlock() const {
     const bool resume = paused_ && AnyAudible();
-    if (resume) paused_ = false;
+    if (resume) {
+        paused_ = false;
+        pausedAt_ = Now();  // what a stalled output catches up from
+    }
     mutex_.unlock();
     if (resume) Poke();
 }
@@ -828,6 +851,9 @@ void SdlAudioDevice::Mix(void* self, std::uint8_t* out, int bytes) {
         std::memset(out, 0, static_cast<std::size_t>(bytes));
         return;
     }
+#ifdef __EMSCRIPTEN__
+    d.pausedAt_ = d.Now();  // played up to here, should the browser stall the output
+#endif
     Voice* only = nullptr;
     int heard = 0;
     for (const auto& vp : d.voices_) {

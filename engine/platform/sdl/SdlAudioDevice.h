@@ -145,7 +145,7 @@ private:
     mutable std::condition_variable changed_;  // the pause or quit_ changed
     mutable bool paused_ = false;              // nothing heard; the mixer is not needed
     mutable Steady::time_point pausedAt_;      // what the muted voices caught up to
-    Steady::time_point quietSince_;            // when the pause began
+    mutable Steady::time_point quietSince_;    // when the pause began
     bool quit_ = false;
     bool running_ = false;     // the SDL device unpaused; the keeper's
     bool warnedOpen_ = false;  // the keeper's
