@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
@@ -41,19 +42,30 @@ Rgba8 OffscreenRenderer::PixelAt(int x, int y) const {
     const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
     const Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
     Rgba8 c;
-    SDL_GetRGBA(p, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    SDL_GetRGB(p, surface_->format, &c.r, &c.g, &c.b);
+    c.a = 255;
     return c;
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) const {
-    // The surface's bytes are B, G, R, A in memory (ARGB8888 read as little-endian words).
+    // The surface's bytes are B, G, R, A in memory (ARGB8888 read as little-endian words); the
+    // alpha byte is set, as the window shows no alpha.
+    std::vector<Uint32> pixels(static_cast<std::size_t>(width_) *
+                               static_cast<std::size_t>(height_));
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = 0; x < width_; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width_);
     image.height = static_cast<png_uint_32>(height_);
     image.format = PNG_FORMAT_BGRA;
-    if (png_image_write_to_file(&image, path.c_str(), 0, surface_->pixels, surface_->pitch,
-                                nullptr) != 0)
+    if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(),
+                                width_ * static_cast<int>(sizeof(Uint32)), nullptr) != 0)
         return true;
     if (error != nullptr) *error = image.message;
     png_image_free(&image);

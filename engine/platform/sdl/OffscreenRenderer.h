@@ -27,9 +27,12 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     void Draw(const DrawList& list);
-    // The pixel at (x, y) from the top-left corner; throws std::out_of_range outside the surface.
+    // The pixel at (x, y) from the top-left corner, as the window shows it: opaque (the software
+    // renderer's fast blending leaves the alpha byte a little short of full where it blends);
+    // throws std::out_of_range outside the surface.
     Rgba8 PixelAt(int x, int y) const;
-    // Writes the surface as a PNG; false (with the reason in `error`) when it cannot.
+    // Writes the surface as a PNG, opaque as PixelAt; false (with the reason in `error`) when it
+    // cannot.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
 
     int width() const { return width_; }

@@ -64,6 +64,11 @@ bool ClipToOutput(SDL_FRect& dst, SDL_FRect* src, int width, int height) {
     return true;
 }
 
+std::uint32_t RgbaOf(const DrawVertex& v) {
+    return (static_cast<std::uint32_t>(v.r) << 24) | (static_cast<std::uint32_t>(v.g) << 16) |
+           (static_cast<std::uint32_t>(v.b) << 8) | v.a;
+}
+
 // Uploads white pixels at the image's coverage, a band of rows at a time (a small scratch
 // buffer rather than a whole second copy of the image).
 void UpdateFromCoverage(SDL_Texture* texture, const GeneratedImage& image) {
@@ -93,10 +98,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     }
+    // A GPU draws a scaled, tinted or turned image as fast as any other.
+    if (software_ && targets_) copies_ = std::make_unique<DrawnCopies>(renderer_);
 }
 
 SdlRenderer::~SdlRenderer() {
     DropCache();
+    copies_.reset();
     for (auto& [name, t] : textures_)
         SDL_DestroyTexture(t.texture);
 }
@@ -148,6 +156,7 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     into.height = s->h;
     if (into.texture != nullptr) SDL_DestroyTexture(into.texture);
     into.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    into.generation = ++generations_;
     SDL_FreeSurface(s);
     if (into.texture == nullptr) {
         PlatformLog(LogSeverity::Warning,
@@ -271,6 +280,7 @@ void SdlRenderer::UploadGenerated(const DrawList& list) {
             SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
         }
         UpdateFromCoverage(t.texture, *image);
+        t.generation = ++generations_;
         t.width = t.sourceWidth = image->width;
         t.height = t.sourceHeight = image->height;
         t.opaque = false;
@@ -352,6 +362,23 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
         pieces.push_back(p);
     }
     const DrawVertex& first = v[0];
+    // Tinted glyphs: the software renderer tints pixel by pixel on its slow path, so a label's
+    // colour is laid over its atlas once and the glyphs are copied from that.
+    const GeneratedImage* atlas = nullptr;
+    if (copies_ && tex != nullptr && IsGeneratedImageName(c.texture) &&
+        (first.r & first.g & first.b & first.a) != 255)
+        atlas = list.FindGenerated(c.texture);
+    if (atlas != nullptr) {
+        const DrawnCopies::Key key{c.texture, tex->generation, tex->width, tex->height,
+                                   {},        RgbaOf(first)};
+        if (SDL_Texture* tinted = copies_->Tinted(key, *atlas)) {
+            for (const Piece& p : pieces)
+                SDL_RenderCopyF(renderer_, tinted, &p.src, &p.dst);
+            ++stats_.geometryCalls;
+            ++stats_.copies;
+            return true;
+        }
+    }
     if (tex != nullptr) {
         SDL_SetTextureBlendMode(
             tex->texture, tex->opaque && first.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -372,6 +399,96 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
     return true;
 }
 
+// One image in one upright rectangle, maybe turned by quarters, in one colour: blitted pixel for
+// pixel from a copy made at that size, turn and tint (or from the image itself when it is drawn
+// as it is). False (nothing drawn) for anything else. The rectangle's edges are cut to whole
+// pixels as SDL's rasteriser cuts a triangle's corners.
+bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex) {
+    if (!copies_ || c.vertexCount != 4 || c.indexCount != 6 || IsGeneratedImageName(c.texture))
+        return false;
+    const DrawVertex* v = list.vertices.data() + c.firstVertex;
+    const std::int32_t* k = list.indices.data() + c.firstIndex;
+    if (k[0] != 0 || k[1] != 1 || k[2] != 2 || k[3] != 0 || k[4] != 2 || k[5] != 3) return false;
+    auto side = [](float f, float low, float high, int& out) {
+        constexpr float kNear = 1e-3f;
+        if (std::fabs(f - low) < kNear) {
+            out = 0;
+        } else if (std::fabs(f - high) < kNear) {
+            out = 1;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    int imageCorner[4] = {-1, -1, -1, -1};  // by screen corner (x + 2 y)
+    int screenCorner[4] = {};               // by vertex
+    for (int n = 0; n < 4; ++n) {
+        const DrawVertex& p = v[n];
+        if (p.r != v[0].r || p.g != v[0].g || p.b != v[0].b || p.a != v[0].a) return false;
+        int sx = 0, sy = 0, u = 0, w = 0;
+        if (!side(p.position.x, c.minX, c.maxX, sx) || !side(p.position.y, c.minY, c.maxY, sy) ||
+            !side(p.uv.x, 0, 1, u) || !side(p.uv.y, 0, 1, w))
+            return false;
+        const int at = sx + 2 * sy;
+        if (imageCorner[at] >= 0) return false;
+        imageCorner[at] = u + 2 * w;
+        screenCorner[n] = at;
+    }
+    // Going round, not crossed: the first and third corners are opposite; and the image's
+    // corners keep their neighbours (a turn or a mirror, not a twist).
+    const int across = imageCorner[0] ^ imageCorner[3];
+    const int alongX = imageCorner[0] ^ imageCorner[1], alongY = imageCorner[0] ^ imageCorner[2];
+    if ((screenCorner[0] ^ screenCorner[2]) != 3 || across != 3 || (alongX | alongY) != 3 ||
+        alongX == alongY)
+        return false;
+    const int x0 = static_cast<int>(c.minX), y0 = static_cast<int>(c.minY);
+    const int x1 = static_cast<int>(c.maxX), y1 = static_cast<int>(c.maxY);
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0) return false;
+    const DrawnCopies::Turn turn{static_cast<std::uint8_t>(imageCorner[0]),
+                                 static_cast<std::uint8_t>(imageCorner[1]),
+                                 static_cast<std::uint8_t>(imageCorner[2])};
+    const std::uint32_t rgba = RgbaOf(v[0]);
+    if (turn == DrawnCopies::Turn{} && rgba == 0xFFFFFFFFu && dst.w == tex.width &&
+        dst.h == tex.height) {
+        SDL_SetTextureBlendMode(tex.texture, tex.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+        ++stats_.geometryCalls;
+        return true;
+    }
+    // A copy as large as a backdrop costs more memory than the blit saves.
+    if (static_cast<std::size_t>(dst.w) * static_cast<std::size_t>(dst.h) * 4 >
+        static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_))
+        return false;
+    bool opaque = false;
+    SDL_Texture* copy = copies_->Get({c.texture, tex.generation, dst.w, dst.h, turn, rgba},
+                                     tex.texture, tex.width, tex.height, opaque);
+    if (copy == nullptr) return false;
+    SDL_RenderCopy(renderer_, copy, nullptr, &dst);
+    ++stats_.geometryCalls;
+    ++stats_.copies;
+    return true;
+}
+
+bool SdlRenderer::CoversOutput(const DrawList& list, const DrawCommand& c) {
+    if (c.texture.empty() || Pending(c.texture) || c.vertexCount != 4 || c.indexCount != 6 ||
+        c.minX > 0 || c.minY > 0 || c.maxX < static_cast<float>(outputWidth_) ||
+        c.maxY < static_cast<float>(outputHeight_))
+        return false;
+    const Texture* t = TextureFor(c.texture);
+    if (t == nullptr || !t->opaque) return false;
+    const DrawVertex* v = list.vertices.data() + c.firstVertex;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        // Upright: every corner on the bounds' corners, so the quad fills them.
+        const bool onX = v[k].position.x == c.minX || v[k].position.x == c.maxX;
+        const bool onY = v[k].position.y == c.minY || v[k].position.y == c.maxY;
+        if (!onX || !onY || v[k].a != 255) return false;
+    }
+    const std::int32_t* idx = list.indices.data() + c.firstIndex;
+    return idx[0] == 0 && idx[1] == 1 && idx[2] == 2 && idx[3] == 0 && idx[4] == 2 && idx[5] == 3 &&
+           v[0].position.x != v[2].position.x && v[0].position.y != v[2].position.y;
+}
+
 void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
                             const std::vector<std::uint8_t>* mask, std::uint8_t want) {
     const auto& cmds = list.commands;
@@ -382,6 +499,14 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
         if (!wanted(i) || (!first.texture.empty() && Pending(first.texture))) {
             ++i;  // still decoding: shown from a later frame
             continue;
+        }
+        if (!first.texture.empty()) {
+            const Texture* t = TextureFor(first.texture);
+            if (t != nullptr && DrawAsCopy(list, first, *t)) {
+                ++stats_.drawn;
+                ++i;
+                continue;
+            }
         }
         // The UI, and any image that covers much of the output (a backdrop): SDL's triangle
         // rasteriser is far slower there, and the software one copies an image that runs past
@@ -456,7 +581,12 @@ void SdlRenderer::Draw(const DrawList& list) {
         changed_.assign(n, 1);
     }
 
-    auto clear = [&] {
+    // Clearing what an opaque backdrop then covers whole is a full-screen fill for nothing.
+    auto clear = [&](const std::vector<std::uint8_t>* mask) {
+        std::size_t first = 0;
+        while (mask != nullptr && first < n && (*mask)[first] == 0)
+            ++first;
+        if (first < n && CoversOutput(list, list.commands[first])) return;
         SDL_SetRenderDrawColor(renderer_, cr, cg, cb, ca);
         SDL_RenderClear(renderer_);
     };
@@ -473,7 +603,7 @@ void SdlRenderer::Draw(const DrawList& list) {
             layers_.Clear();
             if (candidate_.size() >= cacheMinimum_ && candidate_.size() > 0 &&
                 EnsureCache(ow, oh) && SDL_SetRenderTarget(renderer_, cache_) == 0) {
-                clear();
+                clear(&candidateIn_);
                 DrawRange(list, 0, n, &candidateIn_, 1);
                 SDL_SetRenderTarget(renderer_, nullptr);
                 std::swap(layers_, candidate_);
@@ -493,7 +623,7 @@ void SdlRenderer::Draw(const DrawList& list) {
         if (!stats_.cacheRebuilt) stats_.fromCache = layers_.size();
         DrawRange(list, 0, n, &inPicture_, 0);
     } else {
-        clear();
+        clear(nullptr);
         DrawRange(list, 0, n);
     }
 
@@ -501,6 +631,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     for (std::size_t k = 0; k < n; ++k)
         last_[k] = list.commands[k].hash;
     lastBase_ = base;
+    if (copies_) copies_->EndFrame();
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/platform/sdl/DrawnCopies.h"
 #include "engine/platform/sdl/ImageLoader.h"
 #include "engine/render/DrawLayers.h"
 #include "engine/render/DrawList.h"
@@ -23,6 +24,7 @@ struct DrawStats {
     std::size_t fromCache = 0;  // taken from the kept picture instead of drawn
     std::size_t drawn = 0;      // drawn this frame (including into a rebuilt cache)
     int geometryCalls = 0;      // batches handed to SDL
+    std::size_t copies = 0;     // drawn as copies made at their size, turn and tint
     bool cacheRebuilt = false;
 };
 
@@ -77,6 +79,8 @@ public:
 
     const DrawStats& lastStats() const { return stats_; }
     std::size_t loadedTextureCount() const { return textures_.size(); }
+    // The copies made at drawn size, turn and tint; nullptr where they are not used.
+    const DrawnCopies* copies() const { return copies_.get(); }
     // The size an image was loaded at (after shrinking); false if it has not been loaded.
     bool LoadedSize(const std::string& name, int& width, int& height) const;
     // The renderer's name as SDL reports it ("software", "opengl", ...).
@@ -89,7 +93,8 @@ private:
         int sourceWidth = 0, sourceHeight = 0;  // the image file's size
         bool opaque = false;                    // every pixel has full alpha
         bool placeholder = false;
-        std::uint64_t version = 0;  // a generated image's, as uploaded
+        std::uint64_t version = 0;     // a generated image's, as uploaded
+        std::uint64_t generation = 0;  // raised whenever the texture is made again
     };
 
     Texture* TextureFor(const std::string& name);
@@ -102,6 +107,9 @@ private:
     void DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
                    const std::vector<std::uint8_t>* mask = nullptr, std::uint8_t want = 0);
     bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
+    bool DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex);
+    // Whether `c` is an opaque image that fills the whole output.
+    bool CoversOutput(const DrawList& list, const DrawCommand& c);
     bool EnsureCache(int width, int height);
 
     SDL_Renderer* renderer_;
@@ -117,6 +125,8 @@ private:
     std::unordered_set<std::string> warned_;
     std::unique_ptr<ImageBatch> decoding_;
     std::unordered_set<std::string> pending_;  // in decoding_, not made textures yet
+    std::uint64_t generations_ = 0;
+    std::unique_ptr<DrawnCopies> copies_;  // on the software renderer only
 
     SDL_Texture* cache_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;

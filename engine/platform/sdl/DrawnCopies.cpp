@@ -1,0 +1,166 @@
+// Images copied at the size, turn and tint they are drawn with.
+#include "engine/platform/sdl/DrawnCopies.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Frames a copy is kept without being drawn (an entry scrolled out of view and back).
+constexpr std::int64_t kKeepFrames = 120;
+
+// As SDL's blitters tint: each channel times the tint's over 255, rounded down.
+std::uint32_t Tint(std::uint32_t argb, std::uint32_t rgba) {
+    const std::uint32_t a = ((argb >> 24) * (rgba & 0xFF)) / 255;
+    const std::uint32_t r = (((argb >> 16) & 0xFF) * (rgba >> 24)) / 255;
+    const std::uint32_t g = (((argb >> 8) & 0xFF) * ((rgba >> 16) & 0xFF)) / 255;
+    const std::uint32_t b = ((argb & 0xFF) * ((rgba >> 8) & 0xFF)) / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+std::size_t DrawnCopies::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::string>()(k.image);
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(k.generation);
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32) |
+        static_cast<std::uint32_t>(k.height));
+    mix(k.turn.topLeft | (k.turn.topRight << 2) | (k.turn.bottomLeft << 4));
+    mix(k.rgba);
+    return h;
+}
+
+DrawnCopies::~DrawnCopies() {
+    Clear();
+}
+
+void DrawnCopies::Clear() {
+    for (auto& [key, c] : copies_)
+        SDL_DestroyTexture(c.texture);
+    copies_.clear();
+    pixels_ = 0;
+}
+
+void DrawnCopies::EndFrame() {
+    ++frame_;
+    std::erase_if(copies_, [&](auto& entry) {
+        if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+        SDL_DestroyTexture(entry.second.texture);
+        pixels_ -= entry.second.pixels;
+        return true;
+    });
+}
+
+void DrawnCopies::MakeRoom(std::size_t pixels) {
+    while (!copies_.empty() && pixels_ + pixels > budget_) {
+        auto oldest = std::min_element(copies_.begin(), copies_.end(), [](auto& a, auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+        SDL_DestroyTexture(oldest->second.texture);
+        pixels_ -= oldest->second.pixels;
+        copies_.erase(oldest);
+    }
+}
+
+SDL_Texture* DrawnCopies::Keep(const Key& key, const std::vector<std::uint32_t>& pixels,
+                               bool opaque) {
+    const std::size_t n = pixels.size();
+    if (n > budget_) return nullptr;
+    MakeRoom(n);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STATIC, key.width, key.height);
+    if (t == nullptr) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pixels.data(), key.width * static_cast<int>(sizeof(Uint32)));
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    copies_[key] = Copy{t, opaque, n, frame_};
+    pixels_ += n;
+    ++made_;
+    return t;
+}
+
+SDL_Texture* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int sh, bool& opaque) {
+    if (auto it = copies_.find(key); it != copies_.end()) {
+        it->second.lastUsed = frame_;
+        opaque = it->second.opaque;
+        return it->second.texture;
+    }
+    if (key.width <= 0 || key.height <= 0 || sw <= 0 || sh <= 0) return nullptr;
+    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) > budget_)
+        return nullptr;
+
+    // The image's pixels as they are, read back through a target of its size (the software
+    // renderer keeps none where they can be read).
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* scratch = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, sw, sh);
+    if (scratch == nullptr) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(source, &mode);
+    SDL_GetTextureColorMod(source, &r, &g, &b);
+    SDL_GetTextureAlphaMod(source, &a);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    source_.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+    bool read = SDL_SetRenderTarget(renderer_, scratch) == 0 &&
+                SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0 &&
+                SDL_RenderReadPixels(renderer_, nullptr, kFormat, source_.data(),
+                                     sw * static_cast<int>(sizeof(Uint32))) == 0;
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_DestroyTexture(scratch);
+    SDL_SetTextureBlendMode(source, mode);
+    SDL_SetTextureColorMod(source, r, g, b);
+    SDL_SetTextureAlphaMod(source, a);
+    if (!read) return nullptr;
+
+    // Each pixel takes the image's pixel under its centre (nearest, as the renderer samples).
+    auto corner = [](std::uint8_t c) { return std::pair<float, float>(c & 1, c >> 1); };
+    const auto [u0, v0] = corner(key.turn.topLeft);
+    const auto [u1, v1] = corner(key.turn.topRight);
+    const auto [u2, v2] = corner(key.turn.bottomLeft);
+    out_.resize(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height));
+    opaque = true;
+    std::size_t k = 0;
+    for (int y = 0; y < key.height; ++y) {
+        const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(key.height);
+        for (int x = 0; x < key.width; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(key.width);
+            const float u = u0 + fx * (u1 - u0) + fy * (u2 - u0);
+            const float v = v0 + fx * (v1 - v0) + fy * (v2 - v0);
+            const int sx = std::clamp(static_cast<int>(u * static_cast<float>(sw)), 0, sw - 1);
+            const int sy = std::clamp(static_cast<int>(v * static_cast<float>(sh)), 0, sh - 1);
+            std::uint32_t p = source_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+                                      static_cast<std::size_t>(sx)];
+            if (key.rgba != 0xFFFFFFFFu) p = Tint(p, key.rgba);
+            opaque = opaque && (p >> 24) == 0xFF;
+            out_[k++] = p;
+        }
+    }
+    return Keep(key, out_, opaque);
+}
+
+SDL_Texture* DrawnCopies::Tinted(const Key& key, const GeneratedImage& atlas) {
+    if (auto it = copies_.find(key); it != copies_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    if (key.width != atlas.width || key.height != atlas.height || atlas.width <= 0 ||
+        atlas.height <= 0)
+        return nullptr;
+    const std::size_t n =
+        static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height);
+    if (atlas.alpha.size() != n) return nullptr;
+    out_.resize(n);
+    const std::uint32_t white = 0xFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i)
+        out_[i] = Tint((static_cast<std::uint32_t>(atlas.alpha[i]) << 24) | white, key.rgba);
+    return Keep(key, out_, false);
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// Copies of images made the way a frame draws them: at their on-screen size, quarter turn and
+// tint, for SDL's software renderer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// The software renderer blits an image pixel for pixel, untinted, several times faster than it
+// scales it, tints it or turns it through its triangle rasteriser: a sprite drawn 210 pixels wide
+// from a 200-pixel image, a see-through piece, a socket turned a quarter. So an image drawn the
+// same way frame after frame is copied once as it shows, and the copy is blitted.
+//
+// Copies are known by the image (its name and the generation of its texture), the size, the
+// turn and the tint; one not drawn for a while, or the oldest when they hold more pixels than
+// the budget, is let go.
+class DrawnCopies {
+public:
+    // How the image lies on the screen: the image's corners (0 or 1 in u and v) at the screen
+    // rectangle's top-left, top-right and bottom-left corners.
+    struct Turn {
+        std::uint8_t topLeft = 0, topRight = 1, bottomLeft = 2;  // corner: u + 2 v
+        bool operator==(const Turn&) const = default;
+    };
+    struct Key {
+        std::string image;
+        std::uint64_t generation = 0;  // of the image's texture
+        int width = 0, height = 0;     // on the screen, pixels
+        Turn turn;
+        std::uint32_t rgba = 0xFFFFFFFFu;  // the tint, r in the high byte
+        bool operator==(const Key&) const = default;
+    };
+
+    // Does not own `renderer`, which must outlive this object.
+    explicit DrawnCopies(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~DrawnCopies();
+    DrawnCopies(const DrawnCopies&) = delete;
+    DrawnCopies& operator=(const DrawnCopies&) = delete;
+
+    // The copy for `key` of `source` (an image texture of `sourceWidth` x `sourceHeight`),
+    // made now when missing; nullptr when it cannot be made. `opaque` tells whether the copy
+    // has full alpha everywhere (it is then drawn without blending).
+    SDL_Texture* Get(const Key& key, SDL_Texture* source, int sourceWidth, int sourceHeight,
+                     bool& opaque);
+    // A glyph atlas (white at its coverage) tinted as a whole, for labels of that colour.
+    SDL_Texture* Tinted(const Key& key, const GeneratedImage& atlas);
+
+    // Ends a frame: copies not drawn for a while are let go.
+    void EndFrame();
+    void Clear();
+
+    std::size_t size() const { return copies_.size(); }
+    std::size_t pixels() const { return pixels_; }
+    // Copies made so far (for tests: a tint or size that changes makes another).
+    std::size_t made() const { return made_; }
+    void SetPixelBudget(std::size_t pixels) { budget_ = pixels; }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+        std::size_t pixels = 0;
+        std::int64_t lastUsed = 0;
+    };
+    SDL_Texture* Keep(const Key& key, const std::vector<std::uint32_t>& pixels, bool opaque);
+    void MakeRoom(std::size_t pixels);
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<Key, Copy, KeyHash> copies_;
+    std::size_t pixels_ = 0;
+    std::size_t budget_ = 4u << 20;
+    std::size_t made_ = 0;
+    std::int64_t frame_ = 0;
+    std::vector<std::uint32_t> source_, out_;
+};
+
+}  // namespace engine
