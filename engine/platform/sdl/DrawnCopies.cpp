@@ -22,6 +22,62 @@ std::uint32_t Tint(std::uint32_t argb, std::uint32_t rgba) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The largest rectangle of full alpha about the middle of a `w` x `h` image, found over the run of
+// opaque pixels through the middle of each row; false when it is not worth drawing apart (a
+// quarter of the image or less).
+bool OpaqueInside(const std::vector<std::uint32_t>& px, int w, int h, int& x, int& y, int& iw,
+                  int& ih) {
+    if (w < 16 || h < 16) return false;
+    thread_local std::vector<int> left, right;
+    left.assign(static_cast<std::size_t>(h), 0);
+    right.assign(static_cast<std::size_t>(h), 0);
+    const int mid = w / 2;
+    auto solid = [&](int cx, int cy) {
+        const std::size_t at = static_cast<std::size_t>(cy) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(cx);
+        return (px[at] >> 24) == 0xFF;
+    };
+    for (int r = 0; r < h; ++r) {
+        int l = mid, e = mid;
+        if (solid(mid, r)) {
+            while (l > 0 && solid(l - 1, r))
+                --l;
+            while (e < w && solid(e, r))
+                ++e;
+        }
+        left[static_cast<std::size_t>(r)] = l;
+        right[static_cast<std::size_t>(r)] = e;
+    }
+    auto run = [&](int r) {
+        return right[static_cast<std::size_t>(r)] - left[static_cast<std::size_t>(r)];
+    };
+    // The rows about the middle with a solid run, then the best band of them narrowed to the
+    // rows' common run.
+    int top = h / 2, bottom = h / 2;
+    while (top > 0 && run(top - 1) > 0)
+        --top;
+    while (bottom < h && run(bottom) > 0)
+        ++bottom;
+    long best = 0;
+    for (int t = top; t <= h / 2 && t < bottom; ++t) {
+        int l = 0, e = w;
+        for (int b = t; b < bottom; ++b) {
+            l = std::max(l, left[static_cast<std::size_t>(b)]);
+            e = std::min(e, right[static_cast<std::size_t>(b)]);
+            if (e <= l) break;
+            const long area = static_cast<long>(e - l) * (b + 1 - t);
+            if (area > best) {
+                best = area;
+                x = l;
+                y = t;
+                iw = e - l;
+                ih = b + 1 - t;
+            }
+        }
+    }
+    return best * 4 > static_cast<long>(w) * h;
+}
+
 }  // namespace
 
 std::size_t DrawnCopies::KeyHash::operator()(const Key& k) const {
@@ -67,8 +123,8 @@ void DrawnCopies::MakeRoom(std::size_t pixels) {
     }
 }
 
-SDL_Texture* DrawnCopies::Keep(const Key& key, const std::vector<std::uint32_t>& pixels,
-                               bool opaque) {
+DrawnCopies::Copy* DrawnCopies::Keep(const Key& key, const std::vector<std::uint32_t>& pixels,
+                                     bool opaque) {
     const std::size_t n = pixels.size();
     if (n > budget_) return nullptr;
     MakeRoom(n);
@@ -78,17 +134,24 @@ SDL_Texture* DrawnCopies::Keep(const Key& key, const std::vector<std::uint32_t>&
     SDL_UpdateTexture(t, nullptr, pixels.data(), key.width * static_cast<int>(sizeof(Uint32)));
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    copies_[key] = Copy{t, opaque, n, frame_};
+    Copy& c = copies_[key];
+    c = Copy{};
+    c.texture = t;
+    c.opaque = opaque;
+    c.pixels = n;
+    c.lastUsed = frame_;
+    if (!opaque && !OpaqueInside(pixels, key.width, key.height, c.innerX, c.innerY, c.innerWidth,
+                                 c.innerHeight))
+        c.innerWidth = c.innerHeight = 0;
     pixels_ += n;
     ++made_;
-    return t;
+    return &c;
 }
 
-SDL_Texture* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int sh, bool& opaque) {
+const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int sh) {
     if (auto it = copies_.find(key); it != copies_.end()) {
         it->second.lastUsed = frame_;
-        opaque = it->second.opaque;
-        return it->second.texture;
+        return &it->second;
     }
     if (key.width <= 0 || key.height <= 0 || sw <= 0 || sh <= 0) return nullptr;
     if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) > budget_)
@@ -125,7 +188,7 @@ SDL_Texture* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int s
     const auto [u1, v1] = corner(key.turn.topRight);
     const auto [u2, v2] = corner(key.turn.bottomLeft);
     out_.resize(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height));
-    opaque = true;
+    bool opaque = true;
     std::size_t k = 0;
     for (int y = 0; y < key.height; ++y) {
         const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(key.height);
@@ -160,7 +223,8 @@ SDL_Texture* DrawnCopies::Tinted(const Key& key, const GeneratedImage& atlas) {
     const std::uint32_t white = 0xFFFFFFu;
     for (std::size_t i = 0; i < n; ++i)
         out_[i] = Tint((static_cast<std::uint32_t>(atlas.alpha[i]) << 24) | white, key.rgba);
-    return Keep(key, out_, false);
+    Copy* c = Keep(key, out_, false);
+    return c != nullptr ? c->texture : nullptr;
 }
 
 }  // namespace engine

@@ -46,11 +46,18 @@ public:
     DrawnCopies(const DrawnCopies&) = delete;
     DrawnCopies& operator=(const DrawnCopies&) = delete;
 
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;  // full alpha everywhere: drawn without blending
+        // A rectangle of full alpha within it (empty when there is no large one): blending
+        // passes such pixels through unchanged, so it is copied instead, several times faster.
+        int innerX = 0, innerY = 0, innerWidth = 0, innerHeight = 0;
+        std::size_t pixels = 0;
+        std::int64_t lastUsed = 0;
+    };
     // The copy for `key` of `source` (an image texture of `sourceWidth` x `sourceHeight`),
-    // made now when missing; nullptr when it cannot be made. `opaque` tells whether the copy
-    // has full alpha everywhere (it is then drawn without blending).
-    SDL_Texture* Get(const Key& key, SDL_Texture* source, int sourceWidth, int sourceHeight,
-                     bool& opaque);
+    // made now when missing; nullptr when it cannot be made.
+    const Copy* Get(const Key& key, SDL_Texture* source, int sourceWidth, int sourceHeight);
     // A glyph atlas (white at its coverage) tinted as a whole, for labels of that colour.
     SDL_Texture* Tinted(const Key& key, const GeneratedImage& atlas);
 
@@ -68,13 +75,7 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    struct Copy {
-        SDL_Texture* texture = nullptr;
-        bool opaque = false;
-        std::size_t pixels = 0;
-        std::int64_t lastUsed = 0;
-    };
-    SDL_Texture* Keep(const Key& key, const std::vector<std::uint32_t>& pixels, bool opaque);
+    Copy* Keep(const Key& key, const std::vector<std::uint32_t>& pixels, bool opaque);
     void MakeRoom(std::size_t pixels);
 
     SDL_Renderer* renderer_;

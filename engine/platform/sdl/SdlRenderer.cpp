@@ -460,11 +460,30 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
     if (static_cast<std::size_t>(dst.w) * static_cast<std::size_t>(dst.h) * 4 >
         static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_))
         return false;
-    bool opaque = false;
-    SDL_Texture* copy = copies_->Get({c.texture, tex.generation, dst.w, dst.h, turn, rgba},
-                                     tex.texture, tex.width, tex.height, opaque);
+    const DrawnCopies::Copy* copy = copies_->Get(
+        {c.texture, tex.generation, dst.w, dst.h, turn, rgba}, tex.texture, tex.width, tex.height);
     if (copy == nullptr) return false;
-    SDL_RenderCopy(renderer_, copy, nullptr, &dst);
+    if (copy->innerWidth <= 0) {
+        SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
+    } else {
+        // The rim blended, the solid inside copied.
+        const int ix = copy->innerX, iy = copy->innerY, iw = copy->innerWidth,
+                  ih = copy->innerHeight;
+        const SDL_Rect rim[4] = {{0, 0, dst.w, iy},
+                                 {0, iy + ih, dst.w, dst.h - iy - ih},
+                                 {0, iy, ix, ih},
+                                 {ix + iw, iy, dst.w - ix - iw, ih}};
+        for (const SDL_Rect& r : rim) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            const SDL_Rect to{dst.x + r.x, dst.y + r.y, r.w, r.h};
+            SDL_RenderCopy(renderer_, copy->texture, &r, &to);
+        }
+        const SDL_Rect inner{ix, iy, iw, ih};
+        const SDL_Rect to{dst.x + ix, dst.y + iy, iw, ih};
+        SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, copy->texture, &inner, &to);
+        SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_BLEND);
+    }
     ++stats_.geometryCalls;
     ++stats_.copies;
     return true;
