@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichLabel.h"
 #include "engine/ui/RichText.h"
@@ -233,20 +234,9 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             LevelView& view = root.AddComponent<LevelView>();
             const engine::Handle<LevelView> h = s.HandleOf(view);
 
-            GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
-            list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 0}, {1, 1}, {0, 170}, {0, -380});
-            });
-            auto& scroll = list.AddComponent<ScrollView>([this](ScrollView& v) {
-                v.cellSize = kRowHeight;
-                v.cellTemplate = *levelRow_;
-                v.marginCells = 1;
-            });
-            scroll.SetPaddingHead(30);
-            scroll.SetPaddingTail(30);
-
-            // Bands of the background's own colours above and below the list hide the rows that
-            // scroll past its ends; the header and the link stand on them.
+            // Bands of the background's own colours above and below the list, the header and the
+            // link standing on them; the list after them, its rows cut off at the bands' edges.
+            // So everything but the rows stands still while they scroll, and is drawn first.
             GameObject& top = s.CreateGameObject("TopBand", &root.transform());
             top.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
                 r.Stretch({0, 1}, {1, 1}, {0, -380}, {0, 0});
@@ -272,6 +262,19 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             privacy.AddComponent<engine::Button>().onClick.AddListener([h] {
                 if (LevelView* v = h.get()) v->OnPrivacyPolicyBtnClick();
             });
+
+            GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
+            list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 0}, {1, 1}, {0, 170}, {0, -380});
+            });
+            list.AddComponent<engine::RectMask>();
+            auto& scroll = list.AddComponent<ScrollView>([this](ScrollView& v) {
+                v.cellSize = kRowHeight;
+                v.cellTemplate = *levelRow_;
+                v.marginCells = 1;
+            });
+            scroll.SetPaddingHead(30);
+            scroll.SetPaddingTail(30);
 
             view.scrollView = s.HandleOf(scroll);
             view.settingView = s.HandleOf(SettingsPanel(s, root));

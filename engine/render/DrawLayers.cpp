@@ -22,8 +22,16 @@ bool MeetsAny(const std::vector<PixelReach>& over, const PixelReach& r) {
 
 PixelReach PixelReach::Of(const DrawCommand& c, float margin) {
     const float grow = kRoundingPixels + margin;
-    return {std::floor(c.minX) - grow, std::floor(c.minY) - grow, std::ceil(c.maxX) + grow,
-            std::ceil(c.maxY) + grow};
+    PixelReach r{std::floor(c.minX) - grow, std::floor(c.minY) - grow, std::ceil(c.maxX) + grow,
+                 std::ceil(c.maxY) + grow};
+    if (c.clipped) {
+        // Nothing shows outside the clip, however far it moves.
+        r.minX = std::max(r.minX, static_cast<float>(c.clip.x0));
+        r.minY = std::max(r.minY, static_cast<float>(c.clip.y0));
+        r.maxX = std::min(r.maxX, static_cast<float>(c.clip.x1));
+        r.maxY = std::min(r.maxY, static_cast<float>(c.clip.y1));
+    }
+    return r;
 }
 
 void DrawLayers::MarkChanged(const std::vector<std::uint64_t>& before, const DrawList& list,

@@ -364,9 +364,16 @@ void DrawList::AddGenerated(const std::string& name, std::shared_ptr<const Gener
     if (FindGenerated(name) == nullptr) generated.emplace_back(name, std::move(image));
 }
 
+void DrawListWriter::SetClip(const PixelRect* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = clip != nullptr ? *clip : PixelRect{};
+}
+
 void DrawListWriter::Begin(std::string_view texture) {
     cmd_ = DrawCommand{};
     cmd_.texture = texture;
+    cmd_.clipped = clipped_;
+    cmd_.clip = clip_;
     cmd_.firstVertex = static_cast<std::uint32_t>(out_.vertices.size());
     cmd_.firstIndex = static_cast<std::uint32_t>(out_.indices.size());
 }
@@ -409,6 +416,12 @@ void DrawListWriter::End(float texturePixels, std::uint64_t salt) {
         keep = maxX > minX && maxY > minY &&
                (keepHidden_ || (maxX > 0 && maxY > 0 && minX < static_cast<float>(out_.width) &&
                                 minY < static_cast<float>(out_.height)));
+        if (keep && cmd_.clipped && !keepHidden_) {
+            const PixelRect& r = cmd_.clip;
+            keep = r.x1 > r.x0 && r.y1 > r.y0 && maxX > static_cast<float>(r.x0) &&
+                   minX < static_cast<float>(r.x1) && maxY > static_cast<float>(r.y0) &&
+                   minY < static_cast<float>(r.y1);
+        }
     }
     if (!keep) {
         out_.vertices.resize(cmd_.firstVertex);
@@ -421,6 +434,7 @@ void DrawListWriter::End(float texturePixels, std::uint64_t salt) {
     h.Add(out_.vertices.data() + cmd_.firstVertex, cmd_.vertexCount * sizeof(DrawVertex));
     h.Add(out_.indices.data() + cmd_.firstIndex, cmd_.indexCount * sizeof(std::int32_t));
     h.Add(salt);
+    if (cmd_.clipped) h.Add(&cmd_.clip, sizeof(cmd_.clip));
     cmd_.hash = h.value();
     out_.commands.push_back(cmd_);
 }

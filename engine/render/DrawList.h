@@ -24,6 +24,12 @@ struct DrawVertex {
     Vector2 uv;  // 0..1 across the image, (0, 0) at its top-left
 };
 
+// Whole pixels [x0, x1) x [y0, y1) from the top-left corner.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 // One renderer's triangles. Indices count from the command's first vertex.
 struct DrawCommand {
     std::string texture;  // the sprite's image name; empty: untextured (vertex colours only)
@@ -35,6 +41,9 @@ struct DrawCommand {
     float texturePixels = 0;
     // Bounds of the vertices, pixels.
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    // When `clipped`, only the pixels in `clip` show (a list's rows inside its frame).
+    bool clipped = false;
+    PixelRect clip;
     // Changes whenever anything that shows changes: texture, geometry, colours.
     std::uint64_t hash = 0;
 };
@@ -98,10 +107,14 @@ public:
 
     DrawList& list() { return out_; }
     bool keepHidden() const { return keepHidden_; }
+    // Commands begun from now on show only within `clip` (nullptr: anywhere).
+    void SetClip(const PixelRect* clip);
 
 private:
     DrawList& out_;
     bool keepHidden_;
+    bool clipped_ = false;
+    PixelRect clip_;
     DrawCommand cmd_;
 };
 

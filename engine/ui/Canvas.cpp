@@ -7,9 +7,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+namespace {
+
+UiRect Intersect(const UiRect& a, const UiRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(x1 - x0, 0.f), std::max(y1 - y0, 0.f)};
+}
+
+}  // namespace
 
 CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, float widest) {
     CanvasFit f;
@@ -55,23 +65,26 @@ void Canvas::Layout(const CanvasFit& fit) {
     nodes_.clear();
     if (fit.scale <= 0) return;
     const UiRect whole{0, 0, fit.width, fit.height};
-    nodes_.push_back({&gameObject(), whole});
+    nodes_.push_back({&gameObject(), whole, false, {}});
     if (auto* rt = gameObject().GetComponent<RectTransform>()) {
         rt->rect_ = rt->canvasRect_ = whole;
         rt->frame_ = UiFrame{};
     }
-    LayoutChildren(gameObject(), whole, UiFrame{});
+    LayoutChildren(gameObject(), whole, UiFrame{}, nodes_.front());
 }
 
 void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
-                            const UiFrame& parentFrame) {
+                            const UiFrame& parentFrame, const Node& parentNode) {
+    // Copied: nodes_ grows below.
+    const bool clipped = parentNode.clipped;
+    const UiRect clip = parentNode.clip;
     for (Transform* child : parent.transform().children()) {
         GameObject& o = child->gameObject();
         if (!o.activeSelf() || o.pendingDestroy()) continue;
         auto* rt = o.GetComponent<RectTransform>();
         if (rt == nullptr) {
-            nodes_.push_back({&o, parentFrame.Apply(parentRect)});
-            LayoutChildren(o, parentRect, parentFrame);
+            nodes_.push_back({&o, parentFrame.Apply(parentRect), clipped, clip});
+            LayoutChildren(o, parentRect, parentFrame, nodes_.back());
             continue;
         }
         const UiRect local = rt->LocalRectIn(parentRect);
@@ -87,8 +100,13 @@ void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
         rt->rect_ = local;
         rt->frame_ = frame;
         rt->canvasRect_ = frame.Apply(local);
-        nodes_.push_back({&o, rt->canvasRect_});
-        LayoutChildren(o, local, frame);
+        Node node{&o, rt->canvasRect_, clipped, clip};
+        if (auto* mask = o.GetComponent<RectMask>(); mask != nullptr && mask->enabled()) {
+            node.clip = clipped ? Intersect(clip, rt->canvasRect_) : rt->canvasRect_;
+            node.clipped = true;
+        }
+        nodes_.push_back(node);
+        LayoutChildren(o, local, frame, node);
     }
 }
 
@@ -105,11 +123,22 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
     for (int pass = 0; pass < 2; ++pass) {
         const int growths = fonts_.atlasGrowths();
         for (const Node& n : nodes_) {
+            if (n.clipped) {
+                // Cut where the reference's edges fall, as a rectangle drawn there is cut.
+                const Vector2 tl = fit.ToPixels({n.clip.x, n.clip.yMax()});
+                const Vector2 br = fit.ToPixels({n.clip.xMax(), n.clip.y});
+                const PixelRect clip{static_cast<int>(tl.x), static_cast<int>(tl.y),
+                                     static_cast<int>(br.x), static_cast<int>(br.y)};
+                writer.SetClip(&clip);
+            } else {
+                writer.SetClip(nullptr);
+            }
             for (const auto& c : n.object->components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
                 if (g != nullptr && g->enabled() && !g->pendingDestroy()) g->Paint(painter, n.rect);
             }
         }
+        writer.SetClip(nullptr);
         if (fonts_.atlasGrowths() == growths) break;
         out.vertices.resize(vertices);
         out.indices.resize(indices);
@@ -121,6 +150,7 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
 GameObject* Canvas::Raycast(Vector2 p) {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         if (it->object == &gameObject() || !it->rect.Contains(p)) continue;
+        if (it->clipped && !it->clip.Contains(p)) continue;
         for (const auto& c : it->object->components()) {
             if (!c->isActiveAndEnabled()) continue;
             const auto* g = dynamic_cast<const Graphic*>(c.get());

@@ -72,6 +72,9 @@ private:
     struct Node {
         GameObject* object;
         UiRect rect;  // on the canvas
+        // Within an enabled RectMask: only this part of the canvas shows and takes touches.
+        bool clipped = false;
+        UiRect clip;
     };
     struct Pointer {
         int fingerId = 0;
@@ -79,7 +82,8 @@ private:
         Vector2 pressPosition;
         bool dragging = false;
     };
-    void LayoutChildren(GameObject& parent, const UiRect& parentRect, const UiFrame& parentFrame);
+    void LayoutChildren(GameObject& parent, const UiRect& parentRect, const UiFrame& parentFrame,
+                        const Node& parentNode);
     PointerTarget* TargetFor(GameObject& hit) const;
     static bool InsideOf(const PointerTarget& t, Vector2 canvasPoint);
     void HandleTouch(int fingerId, int phase, Vector2 canvasPoint);

@@ -31,6 +31,7 @@ OffscreenRenderer::~OffscreenRenderer() {
 
 void OffscreenRenderer::Draw(const DrawList& list) {
     drawer_->Draw(list);
+    opaque_ = list.clearColor.a >= 1;
     SDL_RenderPresent(sdl_);  // the software renderer runs its queued commands here
 }
 
@@ -42,14 +43,14 @@ Rgba8 OffscreenRenderer::PixelAt(int x, int y) const {
     const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
     const Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
     Rgba8 c;
-    SDL_GetRGB(p, surface_->format, &c.r, &c.g, &c.b);
-    c.a = 255;
+    SDL_GetRGBA(p, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    if (opaque_) c.a = 255;
     return c;
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) const {
     // The surface's bytes are B, G, R, A in memory (ARGB8888 read as little-endian words); the
-    // alpha byte is set, as the window shows no alpha.
+    // alpha byte is set on an opaque frame.
     std::vector<Uint32> pixels(static_cast<std::size_t>(width_) *
                                static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
@@ -57,7 +58,7 @@ bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) con
             static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
         for (int x = 0; x < width_; ++x)
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
+                   static_cast<std::size_t>(x)] = row[x] | (opaque_ ? 0xFF000000u : 0u);
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

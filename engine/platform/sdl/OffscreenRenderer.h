@@ -27,12 +27,12 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     void Draw(const DrawList& list);
-    // The pixel at (x, y) from the top-left corner, as the window shows it: opaque (the software
-    // renderer's fast blending leaves the alpha byte a little short of full where it blends);
-    // throws std::out_of_range outside the surface.
+    // The pixel at (x, y) from the top-left corner; throws std::out_of_range outside the surface.
+    // A frame cleared to an opaque colour is opaque everywhere, as the window shows it (the
+    // software renderer's fast blending leaves the stored alpha a little short of full).
     Rgba8 PixelAt(int x, int y) const;
-    // Writes the surface as a PNG, opaque as PixelAt; false (with the reason in `error`) when it
-    // cannot.
+    // Writes the surface as a PNG, its alpha as PixelAt reads it; false (with the reason in
+    // `error`) when it cannot.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
 
     int width() const { return width_; }
@@ -43,6 +43,7 @@ private:
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     struct SDL_Renderer* sdl_ = nullptr;
+    bool opaque_ = false;  // the last frame's clear colour was
     std::unique_ptr<SdlRenderer> drawer_;
 };
 

@@ -463,6 +463,8 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
     const DrawnCopies::Copy* copy = copies_->Get(
         {c.texture, tex.generation, dst.w, dst.h, turn, rgba}, tex.texture, tex.width, tex.height);
     if (copy == nullptr) return false;
+    // Making it drew into a target of its own, which leaves clipping off.
+    UseClip(c);
     if (copy->innerWidth <= 0) {
         SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
     } else {
@@ -489,10 +491,25 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
     return true;
 }
 
+// Whether the commands marked in `in` draw more pixels than the output holds by a quarter: a
+// backdrop with a few panels and a header over it cost more to draw than the picture to copy.
+bool SdlRenderer::CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const {
+    const float w = static_cast<float>(outputWidth_), h = static_cast<float>(outputHeight_);
+    float area = 0;
+    for (std::size_t k = 0; k < list.commands.size() && k < in.size(); ++k) {
+        if (in[k] == 0) continue;
+        const DrawCommand& c = list.commands[k];
+        const float cw = std::min(c.maxX, w) - std::max(c.minX, 0.f);
+        const float ch = std::min(c.maxY, h) - std::max(c.minY, 0.f);
+        if (cw > 0 && ch > 0) area += cw * ch;
+    }
+    return area >= 1.25f * w * h;
+}
+
 bool SdlRenderer::CoversOutput(const DrawList& list, const DrawCommand& c) {
-    if (c.texture.empty() || Pending(c.texture) || c.vertexCount != 4 || c.indexCount != 6 ||
-        c.minX > 0 || c.minY > 0 || c.maxX < static_cast<float>(outputWidth_) ||
-        c.maxY < static_cast<float>(outputHeight_))
+    if (c.texture.empty() || c.clipped || Pending(c.texture) || c.vertexCount != 4 ||
+        c.indexCount != 6 || c.minX > 0 || c.minY > 0 ||
+        c.maxX < static_cast<float>(outputWidth_) || c.maxY < static_cast<float>(outputHeight_))
         return false;
     const Texture* t = TextureFor(c.texture);
     if (t == nullptr || !t->opaque) return false;
@@ -519,6 +536,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
             ++i;  // still decoding: shown from a later frame
             continue;
         }
+        UseClip(first);
         if (!first.texture.empty()) {
             const Texture* t = TextureFor(first.texture);
             if (t != nullptr && DrawAsCopy(list, first, *t)) {
@@ -539,7 +557,8 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
             }
         }
         std::size_t j = i + 1;
-        while (j < end && cmds[j].texture == first.texture && wanted(j))
+        while (j < end && cmds[j].texture == first.texture && wanted(j) &&
+               cmds[j].clipped == first.clipped && cmds[j].clip == first.clip)
             ++j;
         Texture* tex = first.texture.empty() ? nullptr : TextureFor(first.texture);
         const std::uint32_t base = first.firstVertex;
@@ -568,6 +587,21 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
         ++stats_.geometryCalls;
         stats_.drawn += j - i;
         i = j;
+    }
+    if (clipOn_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+    }
+}
+
+void SdlRenderer::UseClip(const DrawCommand& c) {
+    if (c.clipped) {
+        const SDL_Rect r{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
+        SDL_RenderSetClipRect(renderer_, &r);
+        clipOn_ = true;
+    } else if (clipOn_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
     }
 }
 
@@ -620,7 +654,8 @@ void SdlRenderer::Draw(const DrawList& list) {
         if (!holds || gain >= std::max<std::size_t>(cacheMinimum_, 1)) {
             cacheValid_ = false;
             layers_.Clear();
-            if (candidate_.size() >= cacheMinimum_ && candidate_.size() > 0 &&
+            if (candidate_.size() > 0 &&
+                (candidate_.size() >= cacheMinimum_ || CoversMuchTwice(list, candidateIn_)) &&
                 EnsureCache(ow, oh) && SDL_SetRenderTarget(renderer_, cache_) == 0) {
                 clear(&candidateIn_);
                 DrawRange(list, 0, n, &candidateIn_, 1);

@@ -108,6 +108,9 @@ private:
                    const std::vector<std::uint8_t>* mask = nullptr, std::uint8_t want = 0);
     bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
     bool DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex);
+    bool CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const;
+    // Cuts what is drawn next to `c`'s clip, or lets it show anywhere.
+    void UseClip(const DrawCommand& c);
     // Whether `c` is an opaque image that fills the whole output.
     bool CoversOutput(const DrawList& list, const DrawCommand& c);
     bool EnsureCache(int width, int height);
@@ -120,6 +123,7 @@ private:
     bool cacheEnabled_ = true;
     std::size_t cacheMinimum_ = kPrefixCacheMinimum;
     int outputWidth_ = 0, outputHeight_ = 0;  // of the frame being drawn
+    bool clipOn_ = false;                     // a command's clip may be set
     std::int64_t draws_ = 0;
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_set<std::string> warned_;
