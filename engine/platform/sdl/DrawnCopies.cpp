@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -100,6 +102,13 @@ void DrawnCopies::Clear() {
         SDL_DestroyTexture(c.texture);
     copies_.clear();
     pixels_ = 0;
+    for (auto& [name, list] : placed_) {
+        for (Placement& p : list)
+            SDL_DestroyTexture(p.texture);
+    }
+    placed_.clear();
+    placedThisFrame_.clear();
+    sources_.clear();
 }
 
 void DrawnCopies::EndFrame() {
@@ -110,6 +119,91 @@ void DrawnCopies::EndFrame() {
         pixels_ -= entry.second.pixels;
         return true;
     });
+    // Turned images change from frame to frame: theirs are let go as soon as they are not drawn.
+    for (auto it = placed_.begin(); it != placed_.end();) {
+        std::erase_if(it->second, [&](Placement& p) {
+            if (frame_ - p.lastUsed <= 1) return false;
+            SDL_DestroyTexture(p.texture);
+            return true;
+        });
+        it = it->second.empty() ? placed_.erase(it) : std::next(it);
+    }
+    for (auto it = sources_.begin(); it != sources_.end();)
+        it = frame_ - it->second.lastUsed > 1 ? sources_.erase(it) : std::next(it);
+    placedThisFrame_.clear();
+}
+
+const std::vector<std::uint32_t>* DrawnCopies::SourcePixels(const Key& image, SDL_Texture* source,
+                                                            int sw, int sh) {
+    Source& s = sources_[image.image];
+    s.lastUsed = frame_;
+    const std::size_t n = static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
+    if (s.generation == image.generation && s.pixels.size() == n) return &s.pixels;
+    if (!ReadBack(source, sw, sh)) {
+        sources_.erase(image.image);
+        return nullptr;
+    }
+    s.generation = image.generation;
+    s.pixels = source_;
+    return &s.pixels;
+}
+
+SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, int sh,
+                                 Vector2 corner, Vector2 across, Vector2 down,
+                                 const PixelRect& area) {
+    const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return nullptr;
+    std::vector<Placement>& list = placed_[image.image];
+    const std::size_t index = placedThisFrame_[image.image]++;
+    if (index >= list.size()) list.resize(index + 1);
+    Placement& p = list[index];
+    p.lastUsed = frame_;
+    if (p.texture != nullptr && p.image == image && p.corner == corner && p.across == across &&
+        p.down == down && p.area == area)
+        return p.texture;
+    const std::vector<std::uint32_t>* from = SourcePixels(image, source, sw, sh);
+    const float det = across.x * down.y - across.y * down.x;
+    if (from == nullptr || std::fabs(det) < 1e-6f) return nullptr;
+    if (p.texture == nullptr || p.width != w || p.height != h) {
+        if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
+        p.texture = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (p.texture == nullptr) return nullptr;
+        p.width = w;
+        p.height = h;
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest);
+    }
+    p.image = image;
+    p.corner = corner;
+    p.across = across;
+    p.down = down;
+    p.area = area;
+    // Each pixel centre back into the image: u along `across`, v along `down`, both in [0, 1)
+    // inside it; linear in x and y, so stepped along each row.
+    const float dudx = down.y / det, dudy = -down.x / det;
+    const float dvdx = -across.y / det, dvdy = across.x / det;
+    out_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    std::size_t k = 0;
+    for (int y = 0; y < h; ++y) {
+        const float qx = static_cast<float>(area.x0) + 0.5f - corner.x;
+        const float qy = static_cast<float>(area.y0 + y) + 0.5f - corner.y;
+        float u = qx * dudx + qy * dudy;
+        float v = qx * dvdx + qy * dvdy;
+        for (int x = 0; x < w; ++x, u += dudx, v += dvdx) {
+            std::uint32_t px = 0;
+            if (u >= 0 && u < 1 && v >= 0 && v < 1) {
+                const int sx = std::min(static_cast<int>(u * fw), sw - 1);
+                const int sy = std::min(static_cast<int>(v * fh), sh - 1);
+                px = (*from)[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+                             static_cast<std::size_t>(sx)];
+                if (image.rgba != 0xFFFFFFFFu) px = Tint(px, image.rgba);
+            }
+            out_[k++] = px;
+        }
+    }
+    SDL_UpdateTexture(p.texture, nullptr, out_.data(), w * static_cast<int>(sizeof(Uint32)));
+    return p.texture;
 }
 
 void DrawnCopies::MakeRoom(std::size_t pixels) {
@@ -148,20 +242,12 @@ DrawnCopies::Copy* DrawnCopies::Keep(const Key& key, const std::vector<std::uint
     return &c;
 }
 
-const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int sh) {
-    if (auto it = copies_.find(key); it != copies_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
-    }
-    if (key.width <= 0 || key.height <= 0 || sw <= 0 || sh <= 0) return nullptr;
-    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) > budget_)
-        return nullptr;
-
-    // The image's pixels as they are, read back through a target of its size (the software
-    // renderer keeps none where they can be read).
+// The image's pixels as they are, into source_, read back through a target of its size (the
+// software renderer keeps none where they can be read).
+bool DrawnCopies::ReadBack(SDL_Texture* source, int sw, int sh) {
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Texture* scratch = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, sw, sh);
-    if (scratch == nullptr) return nullptr;
+    if (scratch == nullptr) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_GetTextureBlendMode(source, &mode);
@@ -180,7 +266,20 @@ const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, i
     SDL_SetTextureBlendMode(source, mode);
     SDL_SetTextureColorMod(source, r, g, b);
     SDL_SetTextureAlphaMod(source, a);
-    if (!read) return nullptr;
+    return read;
+}
+
+const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, int sw, int sh) {
+    if (auto it = copies_.find(key); it != copies_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    if (key.width <= 0 || key.height <= 0 || sw <= 0 || sh <= 0) return nullptr;
+    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) > budget_)
+        return nullptr;
+
+    if (!ReadBack(source, sw, sh)) return nullptr;
+    const std::vector<std::uint32_t>& from = source_;
 
     // Each pixel takes the image's pixel under its centre (nearest, as the renderer samples).
     auto corner = [](std::uint8_t c) { return std::pair<float, float>(c & 1, c >> 1); };
@@ -198,8 +297,8 @@ const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, i
             const float v = v0 + fx * (v1 - v0) + fy * (v2 - v0);
             const int sx = std::clamp(static_cast<int>(u * static_cast<float>(sw)), 0, sw - 1);
             const int sy = std::clamp(static_cast<int>(v * static_cast<float>(sh)), 0, sh - 1);
-            std::uint32_t p = source_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
-                                      static_cast<std::size_t>(sx)];
+            std::uint32_t p = from[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+                                   static_cast<std::size_t>(sx)];
             if (key.rgba != 0xFFFFFFFFu) p = Tint(p, key.rgba);
             opaque = opaque && (p >> 24) == 0xFF;
             out_[k++] = p;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
@@ -58,6 +59,13 @@ public:
     // The copy for `key` of `source` (an image texture of `sourceWidth` x `sourceHeight`),
     // made now when missing; nullptr when it cannot be made.
     const Copy* Get(const Key& key, SDL_Texture* source, int sourceWidth, int sourceHeight);
+    // An image laid on a parallelogram at any angle (a character's sway, a turning ring): its
+    // top-left corner at `corner`, its top edge along `across` and its left edge along `down`,
+    // pixels. Filled over the whole pixels of `area` (within the output) whose centres it
+    // covers, tinted, and kept for as long as it is drawn just so; the copy's top-left goes at
+    // (area.x0, area.y0). nullptr when it cannot be made.
+    SDL_Texture* Placed(const Key& image, SDL_Texture* source, int sourceWidth, int sourceHeight,
+                        Vector2 corner, Vector2 across, Vector2 down, const PixelRect& area);
     // A glyph atlas (white at its coverage) tinted as a whole, for labels of that colour.
     SDL_Texture* Tinted(const Key& key, const GeneratedImage& atlas);
 
@@ -75,11 +83,32 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    struct Source {
+        std::uint64_t generation = 0;
+        std::vector<std::uint32_t> pixels;
+        std::int64_t lastUsed = 0;
+    };
+    struct Placement {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        Key image;
+        Vector2 corner, across, down;
+        PixelRect area;
+        std::int64_t lastUsed = 0;
+    };
     Copy* Keep(const Key& key, const std::vector<std::uint32_t>& pixels, bool opaque);
+    bool ReadBack(SDL_Texture* source, int sw, int sh);
+    // The image's pixels, read back once and kept while it is drawn turned.
+    const std::vector<std::uint32_t>* SourcePixels(const Key& image, SDL_Texture* source, int sw,
+                                                   int sh);
     void MakeRoom(std::size_t pixels);
 
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Copy, KeyHash> copies_;
+    std::unordered_map<std::string, Source> sources_;
+    // By image, then by the order it is drawn in within a frame.
+    std::unordered_map<std::string, std::vector<Placement>> placed_;
+    std::unordered_map<std::string, std::size_t> placedThisFrame_;
     std::size_t pixels_ = 0;
     std::size_t budget_ = 4u << 20;
     std::size_t made_ = 0;

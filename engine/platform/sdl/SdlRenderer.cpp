@@ -525,6 +525,53 @@ bool SdlRenderer::CoversOutput(const DrawList& list, const DrawCommand& c) {
            v[0].position.x != v[2].position.x && v[0].position.y != v[2].position.y;
 }
 
+// One image on a parallelogram (turned by any angle) in one colour: blitted from a copy laid out
+// just so, made again whenever it moves; the software renderer's triangles cost several times
+// more. False (nothing drawn) for anything else.
+bool SdlRenderer::DrawTurned(const DrawList& list, const DrawCommand& c, const Texture& tex) {
+    if (!copies_ || c.vertexCount != 4 || c.indexCount != 6 || IsGeneratedImageName(c.texture))
+        return false;
+    const DrawVertex* v = list.vertices.data() + c.firstVertex;
+    const std::int32_t* k = list.indices.data() + c.firstIndex;
+    if (k[0] != 0 || k[1] != 1 || k[2] != 2 || k[3] != 0 || k[4] != 2 || k[5] != 3) return false;
+    static constexpr Vector2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int n = 0; n < 4; ++n) {
+        const DrawVertex& p = v[n];
+        if (p.r != v[0].r || p.g != v[0].g || p.b != v[0].b || p.a != v[0].a ||
+            p.uv.x != kUv[n].x || p.uv.y != kUv[n].y)
+            return false;
+    }
+    const Vector2 corner = v[0].position;
+    const Vector2 across = v[1].position - corner, down = v[3].position - corner;
+    const Vector2 far = v[2].position - (corner + across + down);
+    if (std::fabs(far.x) > 0.05f || std::fabs(far.y) > 0.05f) return false;
+    PixelRect area{std::max(static_cast<int>(std::floor(c.minX)), 0),
+                   std::max(static_cast<int>(std::floor(c.minY)), 0),
+                   std::min(static_cast<int>(std::ceil(c.maxX)), outputWidth_),
+                   std::min(static_cast<int>(std::ceil(c.maxY)), outputHeight_)};
+    if (c.clipped) {
+        area.x0 = std::max(area.x0, c.clip.x0);
+        area.y0 = std::max(area.y0, c.clip.y0);
+        area.x1 = std::min(area.x1, c.clip.x1);
+        area.y1 = std::min(area.y1, c.clip.y1);
+    }
+    const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (w <= 0 || h <= 0) return true;  // nothing of it shows
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >
+        static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_))
+        return false;
+    SDL_Texture* copy =
+        copies_->Placed({c.texture, tex.generation, 0, 0, {}, RgbaOf(v[0])}, tex.texture, tex.width,
+                        tex.height, corner, across, down, area);
+    if (copy == nullptr) return false;
+    UseClip(c);
+    const SDL_Rect dst{area.x0, area.y0, w, h};
+    SDL_RenderCopy(renderer_, copy, nullptr, &dst);
+    ++stats_.geometryCalls;
+    ++stats_.copies;
+    return true;
+}
+
 void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
                             const std::vector<std::uint8_t>* mask, std::uint8_t want) {
     const auto& cmds = list.commands;
@@ -539,7 +586,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
         UseClip(first);
         if (!first.texture.empty()) {
             const Texture* t = TextureFor(first.texture);
-            if (t != nullptr && DrawAsCopy(list, first, *t)) {
+            if (t != nullptr && (DrawAsCopy(list, first, *t) || DrawTurned(list, first, *t))) {
                 ++stats_.drawn;
                 ++i;
                 continue;

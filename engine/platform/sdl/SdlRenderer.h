@@ -108,6 +108,7 @@ private:
                    const std::vector<std::uint8_t>* mask = nullptr, std::uint8_t want = 0);
     bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
     bool DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex);
+    bool DrawTurned(const DrawList& list, const DrawCommand& c, const Texture& tex);
     bool CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const;
     // Cuts what is drawn next to `c`'s clip, or lets it show anywhere.
     void UseClip(const DrawCommand& c);
