@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RichLabel.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/SpriteFolder.h"
@@ -389,6 +390,31 @@ TEST(Utf8Test, CharactersAndMalformedSequences) {
             got.push_back(NextCodepoint(c.text, at));
         EXPECT_EQ(got, c.expected) << c.text;
     }
+}
+
+// A list's frame (RectMask) cuts its rows off at its edges: what lies past them neither shows nor
+// takes touches, and a row wholly past them gives no command at all.
+TEST_F(UiDrawTest, AMaskedPanelsChildrenShowAndTakeTouchesOnlyInsideIt) {
+    GameObject& under = Child("Under", {0.5f, 0.5f}, {1080, 1920});
+    under.AddComponent<Image>([](Image& i) { i.color = Color::red(); });
+    GameObject& list = Child("List", {0.5f, 0.5f}, {400, 400});  // canvas 340..740, 760..1160
+    list.AddComponent<RectMask>();
+    GameObject& row = Child("Row", {0.5f, 0.5f}, {800, 200}, {0, 150}, &list);  // 1010..1210
+    row.AddComponent<Image>([](Image& i) { i.color = Color::blue(); });
+    row.AddComponent<Button>();
+
+    OffscreenRenderer& r = Draw();
+    EXPECT_EQ(r.PixelAt(540, 1920 - 1100), (Rgba8{0, 0, 255, 255})) << "inside";
+    EXPECT_EQ(r.PixelAt(800, 1920 - 1100), (Rgba8{255, 0, 0, 255})) << "past its side";
+    EXPECT_EQ(r.PixelAt(540, 1920 - 1190), (Rgba8{255, 0, 0, 255})) << "past its top";
+    EXPECT_EQ(r.PixelAt(540, 1920 - 1159), (Rgba8{0, 0, 255, 255})) << "its last row of pixels";
+    EXPECT_EQ(canvas->Raycast({540, 1100}), &row);
+    EXPECT_NE(canvas->Raycast({800, 1100}), &row);
+    EXPECT_NE(canvas->Raycast({540, 1190}), &row);
+
+    row.GetComponent<RectTransform>()->anchoredPosition = {0, 400};  // 1260..1460: past it
+    EXPECT_EQ(Build().commands.size(), 1u);
+    EXPECT_EQ(Draw().PixelAt(540, 1920 - 1100), (Rgba8{255, 0, 0, 255}));
 }
 
 }  // namespace

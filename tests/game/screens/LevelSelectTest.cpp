@@ -66,6 +66,11 @@ protected:
         h.platform.Input().TouchUp(0, p);
         h.Frames(1);
     }
+    // A pixel of an entry's tile, clear of its number.
+    engine::Rgba8 TilePixel(const engine::OffscreenRenderer& r, LevelObject& entry) {
+        const engine::Vector2 p = ScreenPointOf(entry.gameObject());
+        return r.PixelAt(static_cast<int>(p.x) - 70, r.height() - static_cast<int>(p.y));
+    }
     void Shoot(const std::string& name) {
         testsupport::ShootIfAsked(*h.scene, h.platform.ScreenWidth(), h.platform.ScreenHeight(),
                                   name);
@@ -161,6 +166,51 @@ TEST_F(LevelSelectTest, ARowTakesOnlyTheChildrenNamedLevelObjectOfItsFirstChild)
         row.AddComponent<LevelItem>();
     }
     EXPECT_EQ(row.GetComponent<LevelItem>()->levelObjects.size(), 3u);
+}
+
+// Nothing kept between frames shows a row as it was: a row whose entries change while a finger
+// holds the list scrolled shows the change, drawn over the kept picture just as a renderer that
+// has kept nothing draws it.
+TEST_F(LevelSelectTest, ARowThatChangesWhileTheListIsHeldScrolledShowsItsNewLook) {
+    LevelView& view = Open();
+    const int w = h.platform.ScreenWidth(), ht = h.platform.ScreenHeight();
+    engine::OffscreenRenderer kept(w, ht, PLUGBOARD_ASSETS_DIR);
+    engine::DrawList list;
+    auto draw = [&] {
+        engine::BuildDrawList(*h.scene, *engine::Camera::main(), w, ht, list);
+        kept.Draw(list);
+    };
+    const float start = List(view).ScrollPosition();
+    const engine::Vector2 at = ScreenPointOf(List(view).gameObject());
+    h.platform.Input().TouchDown(0, at);
+    for (int k = 1; k <= 6; ++k) {
+        h.platform.Input().TouchMove(0, {at.x, at.y + 25 * static_cast<float>(k)});
+        h.Frames(1);
+        draw();
+    }
+    ASSERT_NE(List(view).ScrollPosition(), start) << "the list did not scroll";
+    LevelObject* first = Entry(view, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->state(), LevelObject::State::Current);
+    const engine::Rgba8 before = TilePixel(kept, *first);
+
+    // The row changes in a frame where the finger moves on.
+    h.saved().UnLockLevelData(0);
+    List(view).Refresh();
+    h.platform.Input().TouchMove(0, {at.x, at.y + 175});
+    h.Frames(1);
+    draw();
+    EXPECT_EQ(first->state(), LevelObject::State::Won);
+    EXPECT_GT(kept.renderer().lastStats().fromCache, 0u) << "drawn over the kept picture";
+    EXPECT_NE(TilePixel(kept, *first), before);
+    engine::OffscreenRenderer fresh(w, ht, PLUGBOARD_ASSETS_DIR);
+    fresh.Draw(list);
+    int differing = 0;
+    for (int yy = 0; yy < ht; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            differing += !(kept.PixelAt(xx, yy) == fresh.PixelAt(xx, yy));
+    EXPECT_EQ(differing, 0);
+    h.platform.Input().TouchUp(0, {at.x, at.y + 175});
 }
 
 }  // namespace

@@ -360,6 +360,83 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
     }
 }
 
+// Images drawn at another size, tinted or turned are blitted from copies made as they show; each
+// change of size, tint or angle shows, as a renderer that has made no copies yet draws it.
+TEST_F(SpriteSceneTest, AScaledTintedOrTurnedImageShowsItsOwnPixelsAndFollowsEachChange) {
+    const Rgba8 tl{220, 30, 30, 255}, tr{30, 30, 220, 255}, bl{30, 200, 30, 255},
+        br{240, 240, 240, 255};
+    DrawList quarters;
+    quarters.width = quarters.height = 20;
+    for (auto [x, y, c] : {std::tuple{0, 0, tl}, {10, 0, tr}, {0, 10, bl}, {10, 10, br}}) {
+        const auto first = static_cast<std::uint32_t>(quarters.vertices.size());
+        for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
+            engine::DrawVertex v;
+            v.position = {static_cast<float>(x + dx), static_cast<float>(y + dy)};
+            v.r = c.r;
+            v.g = c.g;
+            v.b = c.b;
+            quarters.vertices.push_back(v);
+        }
+        engine::DrawCommand cmd;
+        cmd.firstVertex = first;
+        cmd.vertexCount = 4;
+        cmd.firstIndex = static_cast<std::uint32_t>(quarters.indices.size());
+        cmd.indexCount = 6;
+        for (int k : {0, 1, 2, 0, 2, 3})
+            quarters.indices.push_back(k);
+        quarters.commands.push_back(cmd);
+    }
+    sprites.Save("quarters", quarters);
+    engine::SpriteRenderer& s = Add("quarters", {}, 0, 20);  // 20 pixels: drawn as it is
+    OffscreenRenderer kept(200, 200, sprites.path());
+    const Rgba8 black{0, 0, 0, 255};
+    auto half = [](Rgba8 c) {
+        return Rgba8{c.r, static_cast<std::uint8_t>(c.g / 2), static_cast<std::uint8_t>(c.b / 2),
+                     255};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rgba8 upLeft, upRight, downLeft, downRight;  // 20 pixels from the middle
+        Rgba8 corner;                                // at (62, 62)
+    };
+    const std::vector<Step> steps = {
+        {"four times larger",
+         [&] {
+             s.transform().SetLocalScale({4, 4, 1});
+         },
+         tl, tr, bl, br, tl},
+        {"tinted", [&] { s.color = engine::Color(1, 0.5f, 0.5f, 1); }, half(tl), half(tr), half(bl),
+         half(br), half(tl)},
+        {"a quarter turn",
+         [&] {
+             s.color = engine::Color::white();
+             s.transform().SetLocalEulerZ(90);
+         },
+         tr, br, tl, bl, tr},
+        {"smaller again",
+         [&] {
+             s.transform().SetLocalScale({3, 3, 1});
+         },
+         tr, br, tl, bl, black},
+        {"turned by 30 degrees", [&] { s.transform().SetLocalEulerZ(30); }, tl, tr, bl, br, black},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Draw(kept);
+        OffscreenRenderer fresh(200, 200, sprites.path());
+        Draw(fresh);
+        EXPECT_EQ(kept.renderer().lastStats().copies, 1u);
+        EXPECT_TRUE(Near(kept.PixelAt(80, 80), step.upLeft));
+        EXPECT_TRUE(Near(kept.PixelAt(120, 80), step.upRight));
+        EXPECT_TRUE(Near(kept.PixelAt(80, 120), step.downLeft));
+        EXPECT_TRUE(Near(kept.PixelAt(120, 120), step.downRight));
+        EXPECT_TRUE(Near(kept.PixelAt(62, 62), step.corner));
+        EXPECT_EQ(DifferingPixels(kept, fresh), 0);
+    }
+}
+
 // The cache is an output-sized texture: a backdrop and a few images beneath what moves are
 // drawn as they are, a board of many sprites beneath a dragged piece comes from the cache.
 TEST_F(SpriteSceneTest, OnlyALongUnchangedPrefixIsCached) {
