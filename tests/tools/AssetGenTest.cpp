@@ -236,6 +236,33 @@ TEST(UiSprites, ShippedFilesAreTheToolsOutput) {
     }
 }
 
+// The backdrop is drawn at the 1080 x 1920 screen and shipped at half that. Halving averages by
+// alpha: a block with one opaque pixel keeps that pixel's colour at a quarter of its cover.
+TEST(AssetGeneration, TheBackdropShipsAtHalfItsDrawnSizeAsTheToolMakesIt) {
+    Image block(3, 2);  // odd: the last column halves on its own
+    block.Fill([](Vec2 p) { return p.x < 1 && p.y < 1 ? -1.0f : 1.0f; },
+               Color{1.0f, 0.5f, 0.0f, 1.0f}, 0.001f);
+    block.Fill([](Vec2 p) { return p.x > 2 ? -1.0f : 1.0f; }, Color{0.0f, 0.0f, 1.0f, 1.0f},
+               0.001f);
+    const Image half = block.Halved();
+    ASSERT_EQ(half.Width(), 2);
+    ASSERT_EQ(half.Height(), 1);
+    const Color c = half.At(0, 0);
+    EXPECT_NEAR(c.r, 1.0f, 1e-4);
+    EXPECT_NEAR(c.g, 0.5f, 1e-4);
+    EXPECT_NEAR(c.a, 0.25f, 1e-4);
+    EXPECT_NEAR(half.At(1, 0).b, 1.0f, 1e-4);
+    EXPECT_NEAR(half.At(1, 0).a, 1.0f, 1e-4);
+
+    const Image backdrop = RenderBackground();
+    EXPECT_EQ(backdrop.Width(), 540);
+    EXPECT_EQ(backdrop.Height(), 960);
+    const std::vector<std::uint8_t> bytes = EncodePng(backdrop);
+    EXPECT_EQ(ReadAll(fs::path(PLUGBOARD_ASSETS_DIR) / "sprites" / "background.png"),
+              std::string(bytes.begin(), bytes.end()))
+        << "the shipped background differs from what the tool draws: regenerate";
+}
+
 struct SliceCase {
     const char* name;
     int width, height;

@@ -285,6 +285,29 @@ void Image::Draw(const Image& other, int x, int y) {
     }
 }
 
+Image Image::Halved() const {
+    Image out((width_ + 1) / 2, (height_ + 1) / 2);
+    out.dither_ = dither_;
+    for (int y = 0; y < out.height_; ++y) {
+        for (int x = 0; x < out.width_; ++x) {
+            float* d = &out.px_[(static_cast<size_t>(y) * out.width_ + x) * 4];
+            int n = 0;
+            for (int sy = 2 * y; sy < std::min(2 * y + 2, height_); ++sy) {
+                for (int sx = 2 * x; sx < std::min(2 * x + 2, width_); ++sx) {
+                    // Premultiplied, so a plain average is the alpha-weighted one.
+                    const float* s = &px_[(static_cast<size_t>(sy) * width_ + sx) * 4];
+                    for (int k = 0; k < 4; ++k)
+                        d[k] += s[k];
+                    ++n;
+                }
+            }
+            for (int k = 0; k < 4; ++k)
+                d[k] /= static_cast<float>(n);
+        }
+    }
+    return out;
+}
+
 Color Image::At(int x, int y) const {
     const float* s = &px_[(static_cast<size_t>(y) * width_ + x) * 4];
     if (s[3] <= 0.0f) return {0, 0, 0, 0};

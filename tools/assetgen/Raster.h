@@ -107,6 +107,11 @@ public:
     // Composites another image over this one with its top-left at (x, y).
     void Draw(const Image& other, int x, int y);
 
+    // The image at half its size (odd edges rounded up), each pixel the average of a 2 x 2
+    // block weighted by alpha, so clear pixels do not darken edges; the dithering setting goes
+    // with it. For a soft picture drawn at a large master size and shipped smaller.
+    Image Halved() const;
+
     // Straight-alpha colour of one pixel.
     Color At(int x, int y) const;
     // 8-bit straight-alpha RGBA, the layout PNG wants. With dithering on, a fixed 4 x 4

@@ -160,7 +160,10 @@ Image RenderBackground() {
             img.Fill(mark, WithAlpha(pal.pattern, alpha), 1.2f, Around(p, 20));
         }
     }
-    return img;
+    // Drawn at the 1080 x 1920 screen, shipped at half that: a soft picture, it looks the same
+    // scaled up to the screen, decodes four times faster and its texture takes a quarter of the
+    // memory.
+    return img.Halved();
 }
 
 Image RenderBoardSquare() {

@@ -1,4 +1,5 @@
-// Image decoding with libpng: shrunk while read where that pays, on worker threads.
+// Image decoding with libpng: shrunk while read where that pays, on worker threads. (libspng
+// and stb_image were measured on the first screen's images: neither decodes them faster.)
 #include "engine/platform/sdl/ImageLoader.h"
 
 #include <SDL.h>
@@ -17,6 +18,13 @@
 
 namespace engine {
 namespace {
+
+// The renderer's texture format (ARGB8888: bytes B, G, R, A on a little-endian machine), so a
+// texture takes the pixels as they are and the software renderer blits them onto the window's
+// own format with its fast paths. Alpha is the fourth byte in either format, which the
+// averaging and the opacity scan below rely on.
+constexpr bool kLittleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+constexpr Uint32 kDecodedFormat = kLittleEndian ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
 
 SDL_Surface* Stretch(SDL_Surface* s, int width, int height) {
     if (s->w == width && s->h == height) return s;
@@ -80,8 +88,9 @@ Tap TapFor(int i, int n, int size) {
     return {low, std::min(low + 1, size - 1), at - static_cast<float>(low)};
 }
 
-// Reads the rows of `png` (w x h, RGBA) into `rows` (two rows' room) and writes `target`, each
-// pixel blended from the four nearest source pixels, weighted by alpha as the block average is.
+// Reads the rows of `png` (w x h, four bytes a pixel, alpha last) into `rows` (two rows' room) and
+// writes `target`, each pixel blended from the four nearest source pixels, weighted by alpha as the
+// block average is.
 void BlendRows(png_structp png, png_uint_32 w, png_uint_32 h, png_bytep rows, SDL_Surface* target) {
     const int tw = target->w, th = target->h;
     std::vector<Tap> columns(static_cast<std::size_t>(tw));
@@ -166,6 +175,7 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !tRNS) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (kLittleEndian) png_set_bgr(png);
     png_read_update_info(png, info);
 
     out.sourceWidth = static_cast<int>(w);
@@ -180,8 +190,7 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
         // Less than twice too large, so no whole block to average: each pixel blends the four
         // nearest of the file's as its rows are read, so the full-size image is never held.
         row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 8));
-        surface =
-            SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32, SDL_PIXELFORMAT_RGBA32);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32, kDecodedFormat);
         if (row == nullptr || surface == nullptr) png_error(png, "out of memory");
         BlendRows(png, w, h, row, surface);
         std::free(row);
@@ -193,7 +202,7 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
     const int dh = (static_cast<int>(h) + factor - 1) / factor;
     row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 4));
     sums = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(dw) * 5, 4));
-    surface = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, kDecodedFormat);
     if (row == nullptr || sums == nullptr || surface == nullptr) png_error(png, "out of memory");
     // Plain copies for the loop; the volatile ones are for the error path.
     png_bytep const rowBuf = row;
@@ -255,7 +264,7 @@ bool IsPng(SDL_RWops* f) {
 constexpr long kCachePixels = 512 * 1024;
 
 struct CacheHeader {
-    char magic[8] = {'P', 'B', 'I', 'M', 'G', '0', '1', 0};
+    char magic[8] = {'P', 'B', 'I', 'M', 'G', '0', '2', 0};  // 02: pixels in kDecodedFormat
     std::uint32_t width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
     std::uint64_t fileSize = 0;
     std::int64_t modified = 0;  // nanoseconds
@@ -309,7 +318,7 @@ bool ReadCached(const std::filesystem::path& file, const SourceStamp& stamp, int
     SDL_Surface* s = nullptr;
     if (ok) {
         s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height),
-                                           32, SDL_PIXELFORMAT_RGBA32);
+                                           32, kDecodedFormat);
         ok = s != nullptr;
         for (int y = 0; ok && y < s->h; ++y) {
             ok =
@@ -331,7 +340,7 @@ bool ReadCached(const std::filesystem::path& file, const SourceStamp& stamp, int
 void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, int longest,
                  const DecodedImage& image) {
     SDL_Surface* s = image.surface;
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32) return;
+    if (s->format->format != kDecodedFormat) return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::filesystem::path tmp = file.string() + ".tmp";
@@ -359,7 +368,7 @@ void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, in
 
 DecodedImage DecodeFile(const std::string& path, int longestEdge);
 
-// Every decoded surface is RGBA32 (bytes R, G, B, A on any machine). Read by bytes, not through
+// Every decoded surface is kDecodedFormat, alpha the fourth byte. Read by bytes, not through
 // the surface's format: SDL shares one format record between surfaces, made by whichever
 // worker came first, without an ordering the others can see.
 bool AllOpaque(SDL_Surface* s) {
@@ -431,10 +440,9 @@ DecodedImage DecodeFile(const std::string& path, int longestEdge) {
         out.error = whole ? image.message : "cannot read the file";
         return out;
     }
-    image.format = PNG_FORMAT_RGBA;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                       static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32);
+    image.format = kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(image.width), static_cast<int>(image.height), 32, kDecodedFormat);
     if (s == nullptr || png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr) == 0) {
         out.error = s == nullptr ? SDL_GetError() : image.message;
         png_image_free(&image);

@@ -13,7 +13,9 @@ struct SDL_Thread;
 namespace engine {
 
 struct DecodedImage {
-    SDL_Surface* surface = nullptr;         // 32 bits a pixel; nullptr when the file cannot be read
+    // ARGB8888 (on a little-endian machine), the renderer's texture format, so a texture takes
+    // the pixels unconverted; nullptr when the file cannot be read.
+    SDL_Surface* surface = nullptr;
     int sourceWidth = 0, sourceHeight = 0;  // the file's own size
     bool opaque = false;                    // every pixel has full alpha
     std::string error;

@@ -148,6 +148,39 @@ TEST(ImageLoaderTest, TheCacheGivesBackTheSameImageUntilTheFileChanges) {
     EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator{}), 1);
 }
 
+// Every way an image is read gives pixels in the renderer's texture format, so making the
+// texture converts nothing; the colours come through unswapped.
+TEST(ImageLoaderTest, EveryPathDecodesToTheTextureFormat) {
+    testsupport::SpriteFolder folder;
+    const std::string cache = folder.path() + "/cache";
+    const Rgba8 colour{200, 40, 10, 255};
+    folder.Solid("big", colour, 1000, 600);
+    struct Case {
+        const char* what;
+        int longest;
+        std::string cacheDir;
+    };
+    const Case cases[] = {
+        {"its own size", 0, ""},
+        {"shrunk by blocks", 250, ""},
+        {"shrunk by blending", 800, ""},
+        {"written to the cache", 500, cache},
+        {"read from the cache", 500, cache},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedImage d = DecodeImage(folder.file("big").string(), c.longest, c.cacheDir);
+        ASSERT_NE(d.surface, nullptr) << d.error;
+        EXPECT_EQ(SDL_GetPixelFormatName(d.surface->format->format),
+                  std::string(SDL_GetPixelFormatName(SDL_BYTEORDER == SDL_LIL_ENDIAN
+                                                         ? SDL_PIXELFORMAT_ARGB8888
+                                                         : SDL_PIXELFORMAT_RGBA32)));
+        EXPECT_EQ(Pixel(d.surface, 3, 3), colour);
+        EXPECT_TRUE(d.opaque);
+        SDL_FreeSurface(d.surface);
+    }
+}
+
 TEST(ImageLoaderTest, UnreadableFilesSayWhy) {
     testsupport::SpriteFolder folder;
     DecodedImage missing = DecodeImage(folder.path() + "/nothing.png", 10);
