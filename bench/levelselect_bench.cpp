@@ -71,7 +71,7 @@ void BM_LevelSelectScrollFrame(benchmark::State& state) {
         out.Draw(list);
     }
     const std::size_t objects = screen.objects();
-    double travel = 0;
+    double travel = 0, kept = 0, copies = 0;
     for (auto _ : state) {
         const float before = screen.position();
         screen.DragFrame();
@@ -79,7 +79,16 @@ void BM_LevelSelectScrollFrame(benchmark::State& state) {
         screen.Build(list);
         out.Draw(list);
         benchmark::ClobberMemory();
+        kept += static_cast<double>(out.renderer().lastStats().fromCache);
+        copies += static_cast<double>(out.renderer().lastStats().copies);
     }
+    // Commands a frame taken from the kept picture (the backdrop, bands and header) and drawn
+    // from copies made at their drawn size.
+    state.counters["kept"] = kept / static_cast<double>(state.iterations());
+    state.counters["copies"] = copies / static_cast<double>(state.iterations());
+    // What the copies hold, thousands of pixels (four bytes each).
+    if (const engine::DrawnCopies* made = out.renderer().copies())
+        state.counters["copy_kpx"] = static_cast<double>(made->pixels()) / 1000;
     // How far the list moved a frame: zero would mean nothing scrolled.
     state.counters["travel"] = travel / static_cast<double>(state.iterations());
     state.counters["commands"] = static_cast<double>(list.commands.size());

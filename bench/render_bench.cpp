@@ -27,7 +27,7 @@ void DrawFrames(benchmark::State& state, DragScene& game, bool keepPicture,
         game.Build(list);
         out.Draw(list);
     }
-    double fromPicture = 0, remade = 0;
+    double fromPicture = 0, remade = 0, copies = 0;
     for (auto _ : state) {
         step();
         game.Build(list);
@@ -36,12 +36,18 @@ void DrawFrames(benchmark::State& state, DragScene& game, bool keepPicture,
         const engine::DrawStats& stats = out.renderer().lastStats();
         fromPicture += static_cast<double>(stats.fromCache);
         remade += stats.cacheRebuilt ? 1 : 0;
+        copies += static_cast<double>(stats.copies);
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["commands"] = static_cast<double>(list.commands.size());
     // Commands a frame taken from the kept picture, and how often it was made again.
     state.counters["kept"] = fromPicture / frames;
     state.counters["remade"] = remade / frames;
+    // Commands drawn from copies made at their size, turn and tint (the rest: the picture, the
+    // cable's untextured strips and what the UI draws as rectangles).
+    state.counters["copies"] = copies / frames;
+    if (const engine::DrawnCopies* made = out.renderer().copies())
+        state.counters["copy_kpx"] = static_cast<double>(made->pixels()) / 1000;
 }
 
 void Circling(benchmark::State& state, bool keepPicture) {

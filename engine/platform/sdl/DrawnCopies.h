@@ -77,7 +77,11 @@ public:
     std::size_t pixels() const { return pixels_; }
     // Copies made so far (for tests: a tint or size that changes makes another).
     std::size_t made() const { return made_; }
-    void SetPixelBudget(std::size_t pixels) { budget_ = pixels; }
+    // Lets the oldest go until they hold at most `pixels`.
+    void SetPixelBudget(std::size_t pixels) {
+        budget_ = pixels;
+        MakeRoom(0);
+    }
 
 private:
     struct KeyHash {
@@ -110,7 +114,7 @@ private:
     std::unordered_map<std::string, std::vector<Placement>> placed_;
     std::unordered_map<std::string, std::size_t> placedThisFrame_;
     std::size_t pixels_ = 0;
-    std::size_t budget_ = 4u << 20;
+    std::size_t budget_ = 1u << 20;
     std::size_t made_ = 0;
     std::int64_t frame_ = 0;
     std::vector<std::uint32_t> source_, out_;

@@ -676,6 +676,11 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     outputWidth_ = ow;
     outputHeight_ = oh;
+    // Half a screen of copies: what a frame draws over its picture, and the picture's own
+    // images for when it is made again (4 MB at 1080 x 1920).
+    if (copies_)
+        copies_->SetPixelBudget(static_cast<std::size_t>(std::max(ow, 0)) *
+                                static_cast<std::size_t>(std::max(oh, 0)) / 2);
     const Uint8 cr = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.r, 0.f, 1.f) * 255));
     const Uint8 cg = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.g, 0.f, 1.f) * 255));
     const Uint8 cb = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.b, 0.f, 1.f) * 255));
