@@ -124,6 +124,7 @@ bool SdlRenderer::LoadedSize(const std::string& name, int& width, int& height) c
 }
 
 void SdlRenderer::DropCache() {
+    outputKept_ = false;
     if (cache_ != nullptr) SDL_DestroyTexture(cache_);
     cache_ = nullptr;
     cacheWidth_ = cacheHeight_ = 0;
@@ -518,6 +519,49 @@ bool SdlRenderer::CoversMuchTwice(const DrawList& list, const std::vector<std::u
     return area >= 1.25f * w * h;
 }
 
+void SdlRenderer::OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const {
+    out.clear();
+    for (std::size_t k = 0; k < list.commands.size() && k < inPicture_.size(); ++k) {
+        if (inPicture_[k] != 0) continue;
+        const PixelReach r = PixelReach::Of(list.commands[k]);
+        const int x0 = std::max(static_cast<int>(r.minX), 0);
+        const int y0 = std::max(static_cast<int>(r.minY), 0);
+        const int x1 = std::min(static_cast<int>(r.maxX), outputWidth_);
+        const int y1 = std::min(static_cast<int>(r.maxY), outputHeight_);
+        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+}
+
+// The output still shows the last frame: the picture, and over it what that frame drew in over_.
+// Copying the picture back over that and over what this frame draws (overNow_) leaves the output
+// as a whole copy would, for a fraction of the pixels. False when they add up to much of the
+// output (a whole copy is as quick).
+bool SdlRenderer::RestoreAreas() {
+    thread_local std::vector<SDL_Rect> areas;
+    areas.assign(over_.begin(), over_.end());
+    areas.insert(areas.end(), overNow_.begin(), overNow_.end());
+    auto inside = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    };
+    double pixels = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        bool covered = false;
+        for (std::size_t j = 0; j < areas.size() && !covered; ++j)
+            covered = j != i && inside(areas[i], areas[j]) &&
+                      (!inside(areas[j], areas[i]) || j < i);  // of two equal, the first stays
+        if (covered) {
+            areas[i].w = 0;
+            continue;
+        }
+        pixels += static_cast<double>(areas[i].w) * areas[i].h;
+    }
+    if (pixels > 0.35 * outputWidth_ * outputHeight_) return false;
+    for (const SDL_Rect& a : areas) {
+        if (a.w > 0) SDL_RenderCopy(renderer_, cache_, &a, &a);
+    }
+    return true;
+}
+
 bool SdlRenderer::CoversOutput(const DrawList& list, const DrawCommand& c) {
     if (c.texture.empty() || c.clipped || Pending(c.texture) || c.vertexCount != 4 ||
         c.indexCount != 6 || c.minX > 0 || c.minY > 0 ||
@@ -737,12 +781,19 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
 
     if (cacheValid_) {
-        SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+        OverAreas(list, overNow_);
+        if (!outputKept_ || stats_.cacheRebuilt || !RestoreAreas())
+            SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
         if (!stats_.cacheRebuilt) stats_.fromCache = layers_.size();
         DrawRange(list, 0, n, &inPicture_, 0);
+        std::swap(over_, overNow_);
+        // The software renderer's output is a surface of its own, kept as drawn; a GPU's back
+        // buffer is not.
+        outputKept_ = software_;
     } else {
         clear(nullptr);
         DrawRange(list, 0, n);
+        outputKept_ = false;
     }
 
     last_.resize(n);

@@ -13,6 +13,7 @@
 #include "engine/render/DrawLayers.h"
 #include "engine/render/DrawList.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -110,6 +111,9 @@ private:
     bool DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex);
     bool DrawTurned(const DrawList& list, const DrawCommand& c, const Texture& tex);
     bool CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const;
+    // The pixels this frame's commands drawn over the picture may touch.
+    void OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const;
+    bool RestoreAreas();
     // Cuts what is drawn next to `c`'s clip, or lets it show anywhere.
     void UseClip(const DrawCommand& c);
     // Whether `c` is an opaque image that fills the whole output.
@@ -141,7 +145,9 @@ private:
     std::vector<std::uint8_t> inPicture_;  // per command of this frame: in the cache
     DrawLayers candidate_;                 // this frame's own split
     std::vector<std::uint8_t> candidateIn_;
-    std::vector<std::uint8_t> changed_;  // since the last frame
+    std::vector<std::uint8_t> changed_;     // since the last frame
+    bool outputKept_ = false;               // the output shows the picture and over_ drawn on it
+    std::vector<SDL_Rect> over_, overNow_;  // the last frame's and this frame's OverAreas
     std::uint64_t lastBase_ = 0;
     std::vector<std::uint64_t> last_;
 
