@@ -22,22 +22,42 @@ inline constexpr int kSteps[kMaxIndex + 1] = {
 
 inline constexpr int kIndexMoves[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
+// What each nibble does at each step index: the change to the sample, in the format's own
+// shifts and adds (a product would keep bits the format drops), and the next index. Looked up,
+// not worked out, as the music decodes thousands of samples a buffer.
+struct StepTables {
+    int delta[kMaxIndex + 1][16];
+    std::uint8_t next[kMaxIndex + 1][16];
+};
+
+constexpr StepTables MakeStepTables() {
+    StepTables t{};
+    for (int index = 0; index <= kMaxIndex; ++index) {
+        const int step = kSteps[index];
+        for (int nibble = 0; nibble < 16; ++nibble) {
+            int delta = step >> 3;
+            if (nibble & 4) delta += step;
+            if (nibble & 2) delta += step >> 1;
+            if (nibble & 1) delta += step >> 2;
+            t.delta[index][nibble] = (nibble & 8) ? -delta : delta;
+            t.next[index][nibble] =
+                static_cast<std::uint8_t>(std::clamp(index + kIndexMoves[nibble], 0, kMaxIndex));
+        }
+    }
+    return t;
+}
+
+inline constexpr StepTables kStepTables = MakeStepTables();
+
 // One channel's decoder: the last sample and the step index.
 struct Channel {
     int sample = 0;
     int index = 0;
 
-    // The sample `nibble` makes from here; moves on to it. Shifts and adds, not a product: the
-    // format's own arithmetic drops those bits.
+    // The sample `nibble` makes from here; moves on to it.
     int Step(int nibble) {
-        const int step = kSteps[index];
-        int delta = step >> 3;
-        if (nibble & 4) delta += step;
-        if (nibble & 2) delta += step >> 1;
-        if (nibble & 1) delta += step >> 2;
-        if (nibble & 8) delta = -delta;
-        sample = std::clamp(sample + delta, -32768, 32767);
-        index = std::clamp(index + kIndexMoves[nibble], 0, kMaxIndex);
+        sample = std::clamp(sample + kStepTables.delta[index][nibble], -32768, 32767);
+        index = kStepTables.next[index][nibble];
         return sample;
     }
 };
