@@ -155,10 +155,11 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
     return o;
 }
 
-// For measurements: when the splash gave way, and when the first level took drags (after its
-// frame was shown).
-void DesktopApp::ReportStartUp(app::GameApp& game) {
-    if (!splashEnded_) {
+// For measurements: when the splash gave way (checked after the frame that left it, before that
+// frame's drawing decodes what the next screen shows), and when the first level took drags
+// (checked after its frame was shown).
+void DesktopApp::ReportStartUp(app::GameApp& game, bool shown) {
+    if (!splashEnded_ && !shown) {
         const ContextManager* stack = Singleton<ContextManager>::Instance();
         const BaseContext* top = stack != nullptr ? stack->PeekOrNull() : nullptr;
         if (top == nullptr || &top->ViewType() != &UIType::LoadingWindow) {
@@ -168,7 +169,7 @@ void DesktopApp::ReportStartUp(app::GameApp& game) {
                           << std::endl;
         }
     }
-    if (!playable_ && LevelAcceptsDrag()) {
+    if (!playable_ && shown && LevelAcceptsDrag()) {
         playable_ = true;
         std::cout << "first level playable at monotonic " << MonotonicMicros() << " us"
                   << std::endl;
@@ -273,6 +274,7 @@ int DesktopApp::Run() {
             fittedH = h;
         }
         game->Frame();
+        if (options_.frames > 0) ReportStartUp(*game, false);
 
         if (engine::Camera* cam = engine::Camera::main()) {
             engine::BuildDrawList(game->scene(), *cam, w, h, list);
@@ -304,7 +306,7 @@ int DesktopApp::Run() {
                           << std::endl;
             if (onPresented) onPresented(presented_);
         }
-        if (options_.frames > 0) ReportStartUp(*game);
+        if (options_.frames > 0) ReportStartUp(*game, true);
         if (options_.frames > 0 && loop.frames() >= options_.frames) break;
     }
     game->End();  // OnDestroy in order: the saved data is written here

@@ -57,7 +57,8 @@ public:
     int presentedFrames() const { return presented_; }
 
 private:
-    void ReportStartUp(app::GameApp& game);
+    // `shown`: called after the frame was presented (else straight after its logic).
+    void ReportStartUp(app::GameApp& game, bool shown);
 
     DesktopOptions options_;
     int presented_ = 0;

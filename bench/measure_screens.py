@@ -7,6 +7,7 @@
 # level select, with the music on and switched off.
 #
 #   bench/measure_screens.py [--build build/rel] [--window 1080x1920] [--runs 10] [--idle-seconds 10]
+#                            [--assets DIR]
 #
 # Needs Xvfb. Prints one line per figure; exits non-zero if the game fails to start or to quit in
 # order.
@@ -51,7 +52,7 @@ def env_for(display, renderer):
 def first_frame_ms(binary, display, window, data, renderer):
     time.sleep(0.7)  # Xvfb is slow to take a new client just after one has gone
     t0 = time.monotonic()
-    out = subprocess.run([binary, "--window", window, "--frames", "1", "--data-dir", data],
+    out = subprocess.run([*binary, "--window", window, "--frames", "1", "--data-dir", data],
                          env=env_for(display, renderer), capture_output=True, text=True,
                          timeout=60)
     if out.returncode != 0:
@@ -83,7 +84,7 @@ def first_level(binary, display, window, renderer, settle_seconds=1.0):
     with tempfile.TemporaryDirectory() as data:
         t0 = time.monotonic()
         # Frames enough never to end first: the game is stopped once the level is playable.
-        proc = subprocess.Popen([binary, "--window", window, "--frames", "1000000", "--data-dir",
+        proc = subprocess.Popen([*binary, "--window", window, "--frames", "1000000", "--data-dir",
                                  data], env=env_for(display, renderer), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
         at = {}
@@ -167,7 +168,7 @@ def level_select(binary, display, window, idle_seconds, renderer, fresh_cache, m
             first_frame_ms(binary, display, window, data, renderer)
             progress_prefs(data, music)
         time.sleep(0.7)
-        proc = subprocess.Popen([binary, "--window", window, "--data-dir", data],
+        proc = subprocess.Popen([*binary, "--window", window, "--data-dir", data],
                                 env=env_for(display, renderer), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         time.sleep(5.0)  # the splash plays out; the level select's list settles
@@ -197,11 +198,13 @@ def main():
     ap.add_argument("--idle-seconds", type=float, default=10)
     ap.add_argument("--renderer", default="", help="SDL_RENDER_DRIVER (default: the game's pick)")
     ap.add_argument("--skip-start", action="store_true")
+    ap.add_argument("--assets", default="", help="the assets to read (default: the game's own)")
     args = ap.parse_args()
     binary = os.path.join(args.build, "app", "plugboard")
     if not os.access(binary, os.X_OK):
         sys.exit(f"no game at {binary}: build it (cmake --build {args.build} --target plugboard)")
     w, h = (int(v) for v in args.window.split("x"))
+    binary = [binary] + (["--assets", args.assets] if args.assets else [])
     xvfb, display = start_xvfb(w, h)
     try:
         if not args.skip_start:
