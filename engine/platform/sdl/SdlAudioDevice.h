@@ -35,7 +35,8 @@ struct SdlAudioOptions {
 #else
     SdlAudioKeeper keeper = SdlAudioKeeper::kThread;
 #endif
-    // The time the pause, the close and the muted voices go by; empty: the steady clock.
+    // The time the pause, the close and the muted voices go by; empty: the steady clock. The
+    // thread keeper waits by the steady clock, so another one suits the main-loop keeper only.
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
