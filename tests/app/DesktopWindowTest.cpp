@@ -159,8 +159,10 @@ TEST(DesktopWindowTest, TheProgramRunsAFewFramesAndExitsCleanly) {
     }
     ASSERT_TRUE(at.contains("first frame presented")) << "no first frame line";
     ASSERT_TRUE(at.contains("first level playable")) << "no playable line";
-    EXPECT_GE(at["first level playable"] - at["first frame presented"], 400'000)
-        << "the opening sequence takes 400 ms";
+    // Only the order: the game clock starts before the first present, so under load the gap
+    // in real time can fall short of the opening's 400 ms (DesktopStartUpTest checks it to the
+    // frame, below).
+    EXPECT_GT(at["first level playable"], at["first frame presented"]);
     EXPECT_FALSE(at.contains("splash ended")) << "the fixture assets have no screens";
     fs::remove_all(data);
     fs::remove(data.string() + ".err");
