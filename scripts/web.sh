@@ -4,13 +4,20 @@
 #   scripts/web.sh          build
 #   scripts/web.sh serve    build, then serve build/web on http://localhost:${PORT:-8000}/
 #   scripts/web.sh test     build, then play it in headless Chromium (tests/web/browser_test.py)
-# Sources: $PLUGBOARD_WEB_MIRRORS/<owner>+<name>/repo when that git directory exists (a machine
-# without network), else a shallow clone from GitHub. Everything built goes under build/.
+# Sources: $PLUGBOARD_WEB_MIRRORS/<owner>+<name>/repo (default /work/.mirror) when that git
+# directory exists (a machine without network), else a shallow clone from GitHub; with neither it
+# stops, naming what is missing. Everything built goes under build/.
+# When Emscripten or a source cannot be had, it exits with $PLUGBOARD_WEB_SKIP_CODE (default 1):
+# ./test sets it to tell "cannot be built here" from a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/deps.sh
-plugboard_install_missing emscripten
+skip_code=${PLUGBOARD_WEB_SKIP_CODE:-1}
+if ! plugboard_install_missing emscripten >&2 || ! command -v emcc >/dev/null; then
+  echo "web: Emscripten is not installed and cannot be installed here (Debian's emscripten)" >&2
+  exit "$skip_code"
+fi
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a node from
 # elsewhere does not look for.
@@ -18,12 +25,31 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 deps=$root/build/web-deps
 prefix=$deps/prefix
 mirrors=${PLUGBOARD_WEB_MIRRORS:-/work/.mirror}
-jobs=${PLUGBOARD_WEB_JOBS:-6}
+jobs=${PLUGBOARD_WEB_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 # SDL 2.26: the last SDL2 that builds with Debian's Emscripten 3.1.6 (later ones need
 # EM_JS_DEPS), and the version the native build uses (Debian's libsdl2-dev).
 sdl_tag=release-2.26.5
 zlib_tag=v1.3.1
 png_tag=v1.6.43
+
+# check_source OWNER NAME TAG: stops unless the source is unpacked already, in the mirror, or
+# reachable on GitHub.
+check_source() {
+  local owner=$1 name=$2 tag=$3
+  [ -f "$deps/src/$name-$tag/.unpacked" ] && return 0
+  local git_dir=$mirrors/$owner+$name/repo
+  if [ -d "$git_dir" ]; then
+    git --git-dir="$git_dir" rev-parse -q --verify "$tag^{commit}" >/dev/null && return 0
+    echo "web: the mirror $git_dir has no $tag" >&2
+    exit "$skip_code"
+  fi
+  if ! timeout 30 git ls-remote -q --exit-code "https://github.com/$owner/$name.git" "$tag" \
+    >/dev/null 2>&1; then
+    echo "web: cannot get the source of $name $tag: no mirror at $git_dir" \
+      "(PLUGBOARD_WEB_MIRRORS) and github.com/$owner/$name cannot be reached" >&2
+    exit "$skip_code"
+  fi
+}
 
 # fetch_source OWNER NAME TAG: unpacks the source once and sets $src to its folder.
 fetch_source() {
@@ -89,6 +115,9 @@ build_zlib() {
 }
 
 build_deps() {
+  check_source madler zlib $zlib_tag
+  check_source pnggroup libpng $png_tag
+  check_source libsdl-org SDL $sdl_tag
   mkdir -p "$prefix/include" "$prefix/lib/cmake/nlohmann_json"
   fetch_source madler zlib $zlib_tag
   build_zlib "$src"

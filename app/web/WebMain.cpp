@@ -9,12 +9,18 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/GameApp.h"
+#include "app/runner/ScreenControls.h"
 #include "app/web/WebState.h"
 #include "engine/core/Clock.h"
+#include "engine/platform/StandInAdSdk.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -59,6 +65,32 @@ struct WebGame {
 
 // Lives until the page goes: the browser's loop never returns to main.
 WebGame* page = nullptr;
+
+// The stand-in ads as on the desktop (a card until closed), or another of its settings named in
+// the page's address (`?ads=instant`). The page has no threads: the SDK's answers come from the
+// browser's event loop, after the call that asked.
+std::unique_ptr<engine::StandInAdSdk> MakeAds() {
+    const std::string asked =
+        emscripten_run_script_string("new URLSearchParams(location.search).get('ads') || ''");
+    std::optional<engine::StandInAdSettings> settings = engine::StandInAdSettings::Named(
+        asked.empty() ? std::string_view("card") : std::string_view(asked));
+    if (!settings) {
+        std::fprintf(stderr,
+                     "plugboard: unknown ads setting \"%s\" in the page address (%s); "
+                     "showing cards\n",
+                     asked.c_str(), engine::StandInAdSettings::kNames);
+        settings = engine::StandInAdSettings{};
+    }
+    auto later = [](std::function<void()> run) {
+        emscripten_async_call(
+            [](void* arg) {
+                std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(arg));
+                (*f)();
+            },
+            new std::function<void()>(std::move(run)), 0);
+    };
+    return std::make_unique<engine::StandInAdSdk>(std::move(*settings), later);
+}
 
 // Writes the data folder back to IndexedDB when prefs.json changed since the last time.
 void SyncIfSaved() {
@@ -141,6 +173,7 @@ int Run() {
     w.assetsDir = kAssetsDir;
     w.dataDir = kDataDir;
     page->platform = std::make_unique<engine::SdlPlatform>(std::move(w));
+    page->platform->SetAds(MakeAds());
     // Without threads here the device tends its output from the browser's timers; the browser's
     // audio context starts at the page's first press or key.
     page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
@@ -176,6 +209,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_state() {
         text = "null";
     } else {
         text = web::StateJson(*page->game, page->presented, page->syncs, page->tickMs).dump();
+    }
+    return text.c_str();
+}
+
+// Where the screens' controls and level entries are (as the headless runner's dumps give them),
+// for the browser test to press them as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_screens() {
+    static std::string text;
+    if (page == nullptr || !page->game || !page->game->running()) {
+        text = "null";
+    } else {
+        text = runner::ScreensState(page->game->scene()).dump();
     }
     return text.c_str();
 }

@@ -1,6 +1,7 @@
 // The page's view of the game, from the game's own managers.
 #include "app/web/WebState.h"
 
+#include "engine/platform/StandInAdSdk.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/save/GameDataManager.h"
@@ -34,6 +35,23 @@ nlohmann::ordered_json StateJson(app::GameApp& game, int presented, int syncs,
         progress = {{"unlocked", unlocked}, {"nowLevelIndex", data->GetNowLevelIndex()}};
     }
     out["progress"] = progress;
+    json ads = nullptr;
+    if (const auto* sdk = dynamic_cast<const engine::StandInAdSdk*>(&game.platform().Ads())) {
+        const engine::StandInAdSdk::Counts n = sdk->counts();
+        json card = nullptr;
+        if (const std::optional<engine::StandInAdSdk::Card> c = sdk->Current()) {
+            card = {{"kind",
+                     c->kind == engine::StandInAdSdk::Kind::Rewarded ? "rewarded" : "interstitial"},
+                    {"closable", c->closable}};
+        }
+        ads = {{"mode", sdk->settings().name},
+               {"requests",
+                {{"interstitial", n.interstitialRequests}, {"rewarded", n.rewardedRequests}}},
+               {"shows", n.shows},
+               {"rewards", n.rewards},
+               {"card", card}};
+    }
+    out["ads"] = ads;
     out["presented"] = presented;
     out["syncs"] = syncs;
     out["tickMs"] = tickMs;

@@ -47,3 +47,7 @@ Module['plugboardFailed'] = function () {
 Module['plugboardState'] = function () {
   return JSON.parse(UTF8ToString(Module['_plugboard_state']()));
 };
+// Where the screens' controls are, in page pixels (null before it starts).
+Module['plugboardScreens'] = function () {
+  return JSON.parse(UTF8ToString(Module['_plugboard_screens']()));
+};

@@ -1,5 +1,5 @@
-// StandInAdSdk: the cards are kept under one lock; what they report is handed to the worker,
-// which calls the game's callbacks in the order they were reported.
+// StandInAdSdk: the cards are kept under one lock; what they report is queued for the worker (or
+// the host's scheduled run), which calls the game's callbacks in the order they were reported.
 #include "engine/platform/StandInAdSdk.h"
 
 #include <algorithm>
@@ -32,9 +32,11 @@ std::optional<StandInAdSettings> StandInAdSettings::Named(std::string_view name)
     return std::nullopt;
 }
 
-StandInAdSdk::StandInAdSdk(StandInAdSettings settings) : settings_(std::move(settings)) {}
+StandInAdSdk::StandInAdSdk(StandInAdSettings settings, Scheduler scheduler)
+    : settings_(std::move(settings)), scheduler_(std::move(scheduler)) {}
 
 StandInAdSdk::~StandInAdSdk() {
+    alive_.reset();
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(workMutex_);
@@ -161,13 +163,42 @@ void StandInAdSdk::Deliver(const std::shared_ptr<const VideoAdCallbacks>& callba
 }
 
 void StandInAdSdk::Post(std::function<void()> work) {
+    bool schedule = false;
     {
         std::lock_guard lock(workMutex_);
         if (stopping_) return;
         work_.push_back(std::move(work));
-        if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+        if (scheduler_) {
+            schedule = !drainScheduled_;
+            drainScheduled_ = true;
+        } else if (!worker_.joinable()) {
+            worker_ = std::thread([this] { WorkerLoop(); });
+        }
     }
-    wake_.notify_one();
+    if (!scheduler_) {
+        wake_.notify_one();
+    } else if (schedule) {
+        scheduler_([this, alive = std::weak_ptr<char>(alive_)] {
+            if (!alive.expired()) Drain();
+        });
+    }
+}
+
+void StandInAdSdk::Drain() {
+    std::unique_lock lock(workMutex_);
+    if (busy_) return;  // a callback is being delivered further up this thread's stack
+    // What a callback queues is delivered in the same run, after the callback returned.
+    while (!work_.empty() && !stopping_) {
+        std::function<void()> work = std::move(work_.front());
+        work_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        work();
+        work = nullptr;
+        lock.lock();
+        busy_ = false;
+    }
+    drainScheduled_ = false;
 }
 
 void StandInAdSdk::WorkerLoop() {
@@ -195,6 +226,10 @@ bool StandInAdSdk::OnWorkerThread() const {
 }
 
 void StandInAdSdk::Flush() {
+    if (scheduler_) {
+        Drain();
+        return;
+    }
     if (OnWorkerThread()) return;
     std::unique_lock lock(workMutex_);
     idle_.wait(lock, [this] { return stopping_ || (work_.empty() && !busy_); });

@@ -1,5 +1,7 @@
-// The advertising SDK of the desktop and the runner: a full-screen card stands in for the video,
-// and every callback comes from the SDK's own worker thread, as a real SDK's would.
+// The advertising SDK of the desktop, the runner and the web page: a full-screen card stands in
+// for the video. Every callback comes from the SDK's own worker thread, as a real SDK's would, or,
+// on a host without threads (the page), from a later turn of the host's loop; never from inside
+// the call that caused it.
 #pragma once
 
 #include <condition_variable>
@@ -62,8 +64,14 @@ public:
         int failures = 0;  // "show failed" reported
     };
 
-    explicit StandInAdSdk(StandInAdSettings settings = {});
-    // Joins the worker; callbacks not yet delivered are dropped, none is made after this.
+    // Runs `run` later on the thread that drives the game (never inside this call): how a host
+    // without threads has the callbacks delivered instead of by a worker.
+    using Scheduler = std::function<void(std::function<void()> run)>;
+
+    // Without a scheduler the callbacks come from a worker thread started on first use.
+    explicit StandInAdSdk(StandInAdSettings settings = {}, Scheduler scheduler = {});
+    // Joins the worker; callbacks not yet delivered are dropped, none is made after this (a
+    // scheduled run that comes later does nothing).
     ~StandInAdSdk() override;
     StandInAdSdk(const StandInAdSdk&) = delete;
     StandInAdSdk& operator=(const StandInAdSdk&) = delete;
@@ -85,7 +93,8 @@ public:
     // The current card plays to its end, then closes.
     void Finish();
 
-    // Waits until the worker has delivered everything queued so far. Not from a callback.
+    // Waits until the worker has delivered everything queued so far (with a scheduler: delivers
+    // it now, on this thread). Not from a callback.
     void Flush();
     bool OnWorkerThread() const;
 
@@ -110,8 +119,13 @@ private:
 
     void Post(std::function<void()> work);
     void WorkerLoop();
+    // With a scheduler: delivers what is queued, on the calling thread.
+    void Drain();
 
     const StandInAdSettings settings_;
+    const Scheduler scheduler_;
+    // Scheduled runs hold a weak view of it: one that comes after the SDK is gone does nothing.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 
     mutable std::mutex mutex_;   // the cards and the counts
     std::deque<Pending> cards_;  // front: the current card
@@ -124,6 +138,7 @@ private:
     std::deque<std::function<void()>> work_;
     bool busy_ = false;
     bool stopping_ = false;
+    bool drainScheduled_ = false;
     std::thread worker_;
 };
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Plays the web build in headless Chromium: a fresh player's page opens on level 0, which is won
-with synthetic mouse and touch events (the first piece by mouse, the next by touch, and so on);
-hiding the page saves; after a reload the progress is still there, read back through the page.
+with synthetic mouse and touch events (the first piece by mouse, the next by touch, and so on),
+as is level 1 (guided too); then the ads answer: level 2 is won by its free hint, level 3 by a
+hint paid with a rewarded video, and an interstitial goes out and comes back (the instant
+stand-in, `?ads=instant`). Hiding the page saves; after a reload the progress is still there, read back
+through the page. Last, on a page with the default ads, an interstitial's card shows and its close
+button closes it.
 
 Where to press comes from the headless runner: it plays the same actions at the same screen size
 and its dumps give every piece's screen point and solution place, as scripts/smoke_win_level0.py
@@ -38,7 +42,8 @@ class Runner:
 
     def __init__(self, binary, assets):
         self.proc = subprocess.Popen(
-            [binary, "--headless", "--assets", assets, "--screen", f"{WIDTH}x{HEIGHT}"],
+            [binary, "--headless", "--assets", assets, "--screen", f"{WIDTH}x{HEIGHT}",
+             "--ads", "instant"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def send(self, *lines):
@@ -107,11 +112,31 @@ def page_socket(port):
 class Page:
     def __init__(self, cdp):
         self.cdp = cdp
+        self.held = False  # the mouse's left button
 
     def state(self):
         return self.cdp.evaluate(
             "typeof Module !== 'undefined' && Module.plugboardState && Module.calledRun"
             " ? Module.plugboardState() : null")
+
+    def screens(self):
+        return self.cdp.evaluate("Module.plugboardScreens()")
+
+    def press(self, name, timeout=10):
+        """Clicks the centre of the control NAME once it shows (or level entry N, an int)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            sc = self.screens() or {}
+            if isinstance(name, int):
+                boxes = [e["box"] for e in sc.get("levelEntries") or [] if e["number"] == name]
+            else:
+                boxes = [c["box"] for c in sc.get("controls") or [] if c["name"] == name]
+            if boxes:
+                x, y, w, h = boxes[0]
+                self.drag(False, [(x + w / 2, y + h / 2)])
+                return
+            time.sleep(0.1)
+        fail(f"no control {name!r} on the page's screen: {self.screens()}")
 
     def wait_for(self, what, test, timeout=30):
         deadline = time.time() + timeout
@@ -138,8 +163,11 @@ class Page:
 
     # One phase of the pointer a frame: the game, like the runner, sees each change on its own.
     def mouse(self, kind, x, y):
-        self.cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
-                      buttons=0 if kind == "mouseReleased" else 1, clickCount=1)
+        held = kind == "mousePressed" or (kind == "mouseMoved" and self.held)
+        self.held = held
+        self.cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y,
+                      button="left" if kind != "mouseMoved" or held else "none",
+                      buttons=1 if held else 0, clickCount=1)
         time.sleep(0.05)
 
     def touch(self, kind, x, y):
@@ -155,6 +183,9 @@ class Page:
                 self.touch("touchMove", x, y)
             self.touch("touchEnd", *path[-1])
         else:
+            # A real mouse travels to where it presses; SDL takes a button's place from the
+            # latest move, not from the press.
+            self.mouse("mouseMoved", fx, fy)
             self.mouse("mousePressed", fx, fy)
             for x, y in rest:
                 self.mouse("mouseMoved", x, y)
@@ -236,14 +267,21 @@ def screen_of(d, x, y):
     return (wx - cx) / half * h / 2 + w / 2, h - ((wy - cy) / half * h / 2 + h / 2)
 
 
-def play_level0(page, runner):
-    """Wins level 0 on the page and in the runner with the same presses; returns the pieces and
-    what the page's frames took during the first drag (ms)."""
-    runner.send("start-level 0", "wait 2000")
+def play_level(page, runner, index):
+    """Wins the guided level INDEX (0, or 1 from level 0 won) on the page and in the runner with
+    the same presses; returns the pieces and what the page's frames took during the first drag
+    (ms)."""
+    if index == 0:
+        runner.send("start-level 0", "wait 2000")
+    else:
+        runner.send("click nextBtn", "wait 2000")
+        page.press("nextBtn")
+        page.wait_for(f"level {index} in play",
+                      lambda s: s["levelInPlay"] and s["now_Level_Index"] == index)
     d = runner.dump()
     pieces = d["pieces"]
-    if not pieces:
-        fail("level 0 has no pieces")
+    if d["now_Level_Index"] != index or not pieces:
+        fail(f"the runner is not on level {index} with pieces: {d['now_Level_Index']}, {pieces}")
     time.sleep(2.5)  # the level's opening sequence on the page
     drag_ms = []
     for k in range(len(pieces)):
@@ -272,9 +310,65 @@ def play_level0(page, runner):
         time.sleep(0.6)
     runner.send("wait 3000")
     final = runner.dump()
-    if 0 not in final["progress"]["unlocked"]:
-        fail(f"the runner did not win level 0 with these presses: {final['progress']}")
+    if index not in final["progress"]["unlocked"]:
+        fail(f"the runner did not win level {index} with these presses: {final['progress']}")
     return pieces, drag_ms
+
+
+def play_ads(page):
+    """From level 1 won: level 2 by its free hint, then on level 3 an interstitial (the settings
+    button asks for one) and a hint paid with a rewarded video. The page's ads are the instant
+    stand-in."""
+    page.press("nextBtn")
+    for index in (2, 3):
+        page.wait_for(f"level {index} in play", lambda s: s["levelInPlay"] and
+                      s["now_Level_Index"] == index and not s["Is_Game_Over"])
+        before = page.state()["ads"]
+        if index == 3:
+            page.press("settingBtn")
+            s = page.wait_for("the interstitial's answer",
+                              lambda s: s["ads"]["shows"] > before["shows"])
+            if s["ads"]["requests"]["interstitial"] != before["requests"]["interstitial"] + 1:
+                fail(f"the settings button did not ask for one interstitial: {s['ads']}")
+            page.press("Close")
+            before = s["ads"]
+        # The button does nothing while the level's opening sequence runs: pressed until it asks.
+        deadline = time.time() + 20
+        while not page.state()["Is_Game_Over"]:
+            s = page.state()
+            if index == 3 and s["ads"]["requests"]["rewarded"] > before["requests"]["rewarded"]:
+                break
+            if time.time() > deadline:
+                fail(f"the hint button of level {index} did nothing: {s}")
+            page.press("HintBtn")
+            time.sleep(0.5)
+        won = page.wait_for(f"level {index} won by the hint", lambda s: s["Is_Game_Over"])
+        if index < 3 and won["ads"]["requests"]["rewarded"] != before["requests"]["rewarded"]:
+            fail(f"level {index}'s hint is free, yet a video was asked for: {won['ads']}")
+        if index == 3:
+            if (won["ads"]["requests"]["rewarded"], won["ads"]["rewards"]) != (
+                    before["requests"]["rewarded"] + 1, before["rewards"] + 1):
+                fail(f"level 3's hint did not come from one rewarded video: {won['ads']}")
+            if 3 not in won["progress"]["unlocked"]:
+                fail(f"level 3 was not won: {won['progress']}")
+        else:
+            page.press("nextBtn")
+    print(f"web test: level 2 won by its free hint, level 3 by a hint after a rewarded "
+          f"video; an interstitial answered ({won['ads']})")
+
+
+def close_a_card(page):
+    """On a page with the default ads: the level select's gear asks for an interstitial, whose
+    card shows, becomes closable and is closed by its button."""
+    page.wait_for("the level select", lambda s: s["top"] == "LevelView")
+    page.press("Settings")
+    s = page.wait_for("the interstitial's card",
+                      lambda s: (s["ads"]["card"] or {}).get("closable"), timeout=10)
+    if s["ads"]["mode"] != "card" or s["ads"]["card"]["kind"] != "interstitial":
+        fail(f"not an interstitial card: {s['ads']}")
+    page.press("AdClose")
+    page.wait_for("the card closed", lambda s: s["ads"]["card"] is None, timeout=5)
+    print("web test: an interstitial's card showed and its close button closed it")
 
 
 def sizes(web_dir):
@@ -302,7 +396,7 @@ def main():
         fail(f"no browser \"{args.chromium}\" (Debian's chromium package)")
     runner = Runner(args.runner, args.assets)
     server = serve(args.web_dir)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?ads=instant"
     profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
     browser, port = start_chromium(args.chromium, profile)
     cdp = None
@@ -322,8 +416,8 @@ def main():
         if s["now_Level_Index"] != 0 or s["progress"]["unlocked"]:
             fail(f"a fresh player's page did not open on level 0: {s}")
 
-        pieces, drag_ms = play_level0(page, runner)
-        won = page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
+        pieces, drag_ms = play_level(page, runner, 0)
+        page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
         print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
         if args.screenshot:
             shot = cdp.call("Page.captureScreenshot", format="png")["data"]
@@ -331,9 +425,14 @@ def main():
             with open(args.screenshot, "wb") as f:
                 f.write(base64.b64decode(shot))
 
+        pieces, _ = play_level(page, runner, 1)
+        page.wait_for("level 1 won", lambda s: 1 in s["progress"]["unlocked"], timeout=10)
+        print(f"web test: level 1 won in the page ({len(pieces)} pieces, by mouse and touch)")
+        play_ads(page)
+        synced = page.state()["syncs"]
         page.hide()
         page.wait_for("the save written to the browser's storage",
-                      lambda s: s["syncs"] > won["syncs"], timeout=10)
+                      lambda s: s["syncs"] > synced, timeout=10)
         deadline = time.time() + 10
         while cdp.evaluate("Module.plugboardSync.busy || Module.plugboardSync.done < 1"):
             if time.time() > deadline:
@@ -350,13 +449,15 @@ def main():
                                      "Module.firstFrameMs")
         again_steps = page.load_steps()
         s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
-        if 0 not in s["progress"]["unlocked"]:
+        if not {0, 1, 2, 3} <= set(s["progress"]["unlocked"]):
             fail(f"the progress was lost in the reload: {s['progress']}")
         seen = cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
         if seen != stored:
             fail("the game read another prefs.json than IndexedDB holds")
         print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
               f"next level {s['progress']['nowLevelIndex']})")
+        page.open(url.split("?", 1)[0])
+        close_a_card(page)
         z = sizes(args.web_dir)
         print(f"web test: first frame {first_ms:.0f} ms after navigation "
               f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "

@@ -1,9 +1,11 @@
-// The stand-in ad SDK on its own: which thread reports, the course of an interstitial and a
-// rewarded card, waiting cards, the failure and instant settings, and a clean end.
+// The stand-in ad SDK on its own: which thread reports (its worker, or the host's scheduled runs
+// on a host without threads), the course of an interstitial and a rewarded card, waiting cards,
+// the failure and instant settings, and a clean end.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -203,6 +205,92 @@ TEST(StandInAdSdkTest, NoCallbackOnceItIsGoneWithCardsShowingAndCallbacksPending
     EXPECT_EQ(calls, atEnd);
     EXPECT_EQ(afterwards, 0);
     EXPECT_LT(atEnd, 101) << "what was pending is dropped, not delivered";
+}
+
+// A host's loop without threads: what the SDK schedules waits here until the loop's next turn.
+struct HostLoop {
+    std::vector<std::function<void()>> runs;
+    StandInAdSdk::Scheduler Scheduler() {
+        return [this](std::function<void()> run) { runs.push_back(std::move(run)); };
+    }
+    void Turn() {
+        std::vector<std::function<void()>> now;
+        now.swap(runs);
+        for (auto& run : now)
+            run();
+    }
+};
+
+TEST(StandInAdSdkTest, WithASchedulerEveryAnswerComesOnALaterTurnOfTheHostsLoop) {
+    struct Case {
+        const char* mode;
+        bool rewarded;
+        bool close;  // the card is closed after it shows (card mode)
+        Said said;
+    };
+    const Case cases[] = {
+        {"instant", true, false, {"shown", "completed", "rewarded", "closed"}},
+        {"instant", false, false, {"shown", "completed", "closed"}},
+        {"fail-show", true, false, {"failed 3 stand-in ads: no ad to show"}},
+        {"card", false, true, {"shown", "closed"}},
+        {"card", true, true, {"shown", "closed"}},
+    };
+    for (const Case& k : cases) {
+        const std::string name = std::string(k.mode) + (k.rewarded ? " rewarded" : " interstitial");
+        HostLoop loop;
+        StandInAdSdk sdk(Named(k.mode), loop.Scheduler());
+        std::string init;
+        engine::AdInitListener listener;
+        listener.onSuccess = [&] { init = "ok"; };
+        sdk.Initialize(0, "123456789012", listener);
+        Course c;
+        sdk.ShowVideoAd(1, c.Callbacks(k.rewarded));
+        if (k.close) sdk.Close();
+        EXPECT_TRUE(c.Take().empty()) << name << ": nothing inside the calls";
+        EXPECT_EQ(init, "") << name;
+        ASSERT_EQ(loop.runs.size(), 1u) << name << ": one run for what was queued together";
+        loop.Turn();
+        EXPECT_EQ(init, "ok") << name;
+        EXPECT_EQ(c.Take(), k.said) << name;
+        for (const std::thread::id& t : c.threads)
+            EXPECT_EQ(t, std::this_thread::get_id()) << name;
+        EXPECT_TRUE(loop.runs.empty()) << name;
+    }
+}
+
+TEST(StandInAdSdkTest, WithASchedulerARequestFromACallbackIsAnsweredAfterTheCallbackReturns) {
+    HostLoop loop;
+    StandInAdSdk sdk(Named("instant"), loop.Scheduler());
+    Course second;
+    bool inside = false;
+    std::vector<bool> answeredInside;
+    engine::VideoAdCallbacks first;
+    first.closed = [&] {
+        inside = true;
+        engine::VideoAdCallbacks next = second.Callbacks(false);
+        next.shown = [&] { answeredInside.push_back(inside); };
+        sdk.ShowVideoAd(1, std::move(next));
+        sdk.Flush();  // from a callback: delivers nothing beneath it
+        inside = false;
+    };
+    sdk.ShowVideoAd(1, first);
+    loop.Turn();
+    EXPECT_EQ(answeredInside, std::vector<bool>{false});
+    EXPECT_EQ(second.Take(), (Said{"completed", "closed"})) << "in the same turn";
+
+    // Flush delivers at once; a run scheduled for a gone SDK does nothing.
+    Course flushed, dropped;
+    sdk.ShowVideoAd(1, flushed.Callbacks(false));
+    sdk.Flush();
+    EXPECT_EQ(flushed.Take(), (Said{"shown", "completed", "closed"}));
+    loop.Turn();
+    {
+        StandInAdSdk gone(Named("instant"), loop.Scheduler());
+        gone.ShowVideoAd(1, dropped.Callbacks(false));
+    }
+    ASSERT_EQ(loop.runs.size(), 1u);
+    loop.Turn();
+    EXPECT_TRUE(dropped.Take().empty());
 }
 
 }  // namespace
