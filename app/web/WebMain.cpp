@@ -92,6 +92,11 @@ std::unique_ptr<engine::StandInAdSdk> MakeAds() {
     return std::make_unique<engine::StandInAdSdk>(std::move(*settings), later);
 }
 
+// Notes a step's cost for measurements: Module[group][name], in milliseconds.
+void Mark(const char* group, const char* name, double ms) {
+    EM_ASM(Module.plugboardMark(UTF8ToString($0), UTF8ToString($1), $2), group, name, ms);
+}
+
 // Writes the data folder back to IndexedDB when prefs.json changed since the last time.
 void SyncIfSaved() {
     const FileStamp now = StampOf(page->prefsPath);
@@ -131,10 +136,18 @@ void Frame() {
         page->fittedW = w;
         page->fittedH = h;
     }
+    const double t0 = emscripten_get_now();
     game.Frame();
+    const double t1 = emscripten_get_now();
     BuildList();
     if (page->presented == 0 || page->list.hash != page->shownHash || pumped.redraw) {
+        const double t2 = emscripten_get_now();
         platform.Present(page->list);
+        if (page->presented == 0) {
+            Mark("firstFrameSteps", "frame", t1 - t0);
+            Mark("firstFrameSteps", "list", t2 - t1);
+            Mark("firstFrameSteps", "present", emscripten_get_now() - t2);
+        }
         page->shownHash = page->list.hash;
         if (++page->presented == 1) EM_ASM(Module.plugboardFirstFrame(););
     }
@@ -177,12 +190,23 @@ int Run() {
     // Without threads here the device tends its output from the browser's timers; the browser's
     // audio context starts at the page's first press or key.
     page->audio = std::make_unique<engine::SdlAudioDevice>(kAssetsDir);
-    const double start = emscripten_get_now();  // the start-up's cost, for measurements
+    // The start-up's steps, for measurements (Module.startSteps, milliseconds each).
+    double mark = emscripten_get_now();
+    const double start = mark;
+    auto step = [&mark](const char* name) {
+        const double now = emscripten_get_now();
+        Mark("startSteps", name, now - mark);
+        mark = now;
+    };
     try {
         page->platform->OpenWindow();
+        step("window");
         page->game = std::make_unique<app::GameApp>(
             *page->platform, page->audio.get(), std::make_unique<engine::RealClock>(), kAssetsDir);
-        if (!page->game->Start()) {
+        step("assets");
+        const bool started = page->game->Start();
+        step("scene");
+        if (!started) {
             std::fprintf(stderr, "plugboard: the game's start-up did not finish\n");
             return 1;
         }

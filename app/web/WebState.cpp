@@ -2,6 +2,7 @@
 #include "app/web/WebState.h"
 
 #include "engine/platform/StandInAdSdk.h"
+#include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/save/GameDataManager.h"
@@ -50,6 +51,9 @@ nlohmann::ordered_json StateJson(app::GameApp& game, int presented, int syncs,
                {"shows", n.shows},
                {"rewards", n.rewards},
                {"card", card}};
+        const AdsManager* manager = AdsManager::Instance();
+        ads["gate"] = manager == nullptr ? json(nullptr)
+                                         : json(manager->isShowInterstitialAd ? "open" : "locked");
     }
     out["ads"] = ads;
     out["presented"] = presented;

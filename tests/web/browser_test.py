@@ -205,6 +205,7 @@ class Page:
             return {js: end('index.js'), wasm: end('index.wasm'), data: end('index.data'),
                     runtime: Math.round(Module.runtimeReadyMs), build: Math.round(Module.buildMs),
                     firstFrameCost: Math.round(Module.firstFrameCostMs),
+                    startSteps: Module.startSteps, firstFrameSteps: Module.firstFrameSteps,
                     frame: Math.round(Module.firstFrameMs)};
           })()""")
 
@@ -325,6 +326,9 @@ def play_ads(page):
                       s["now_Level_Index"] == index and not s["Is_Game_Over"])
         before = page.state()["ads"]
         if index == 3:
+            # The win before may have sent one: the button asks only once the gate is open.
+            before = page.wait_for("the interstitial gate open",
+                                   lambda s: s["ads"]["gate"] == "open")["ads"]
             page.press("settingBtn")
             s = page.wait_for("the interstitial's answer",
                               lambda s: s["ads"]["shows"] > before["shows"])
@@ -369,6 +373,36 @@ def close_a_card(page):
     page.press("AdClose")
     page.wait_for("the card closed", lambda s: s["ads"]["card"] is None, timeout=5)
     print("web test: an interstitial's card showed and its close button closed it")
+
+
+def unreadable_storage_keeps_the_save(page, url, kept):
+    """A page whose first reading of IndexedDB fails plays without the saved data and does not
+    write over it: once the storage reads again, the progress KEPT is still there."""
+    cdp = page.cdp
+    sid = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""(() => {
+        let left = 1;  // the first reading only: the writes after it would work
+        const open = IDBIndex.prototype.openKeyCursor;
+        IDBIndex.prototype.openKeyCursor = function (...args) {
+          if (left-- > 0) throw new DOMException('simulated failure', 'UnknownError');
+          return open.apply(this, args);
+        };
+      })()""")["identifier"]
+    page.open(url)
+    s = page.wait_for("the game without its saved data", lambda s: s["progress"] is not None)
+    if s["progress"]["unlocked"]:
+        fail(f"the failed reading still found progress: {s['progress']}")
+    page.hide()  # saves, which would write the empty progress over the stored one
+    time.sleep(1)
+    sync = cdp.evaluate("Module.plugboardSync")
+    if sync["done"] or sync["busy"]:
+        fail(f"the page wrote over the saved data it could not read: {sync}")
+    cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=sid)
+    page.open(url)
+    s = page.wait_for("the progress back", lambda s: s["progress"] is not None)
+    if not set(kept) <= set(s["progress"]["unlocked"]):
+        fail(f"the saved progress did not survive a page that could not read it: {s['progress']}")
+    print("web test: a page that could not read the saved data played without it and left it "
+          "whole")
 
 
 def sizes(web_dir):
@@ -450,12 +484,14 @@ def main():
         again_steps = page.load_steps()
         s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
         if not {0, 1, 2, 3} <= set(s["progress"]["unlocked"]):
-            fail(f"the progress was lost in the reload: {s['progress']}")
+            fail(f"the progress was lost in the reload: {s['progress']}\n"
+                 f"the page's console:\n{page.console()}")
         seen = cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
         if seen != stored:
             fail("the game read another prefs.json than IndexedDB holds")
         print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
               f"next level {s['progress']['nowLevelIndex']})")
+        unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3])
         page.open(url.split("?", 1)[0])
         close_a_card(page)
         z = sizes(args.web_dir)
