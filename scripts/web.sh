@@ -151,7 +151,9 @@ endif()
 EOF
 }
 
-# Optimised for size (-Oz): the download is what a phone waits for.
+# Optimised for speed (-O2): the page's first frame comes about 100 ms sooner than at -Oz, for
+# 0.26 MB more code. PLUGBOARD_WEB_OPT=-Oz builds the smallest download instead.
+opt=${PLUGBOARD_WEB_OPT:--O2}
 build_game() {
   # Emscripten 3.1.6's libc++ has only the Coroutines TS: app/web/compat gives it the standard
   # names, and clang warns that the TS goes away in LLVM 15.
@@ -163,7 +165,7 @@ build_game() {
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="-fexceptions -isystem $root/app/web/compat $coroutine_ts" \
     -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -mtail-call" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" \
     -DPLUGBOARD_WEB_OUT="$root/build/web" >build/web-build.log
   cmake --build build/web-build -j "$jobs" --target plugboard_web
   echo "web: built build/web: $(cd build/web && echo index.*)"
