@@ -199,8 +199,8 @@ int Run() {
         mark = now;
     };
     try {
-        page->platform->OpenWindow();
-        step("window");
+        // The game first, the window after, as the desktop does: a browser's GPU may still be
+        // coming up just after the browser started, and the window's WebGL context waits for it.
         page->game = std::make_unique<app::GameApp>(
             *page->platform, page->audio.get(), std::make_unique<engine::RealClock>(), kAssetsDir);
         step("assets");
@@ -210,6 +210,8 @@ int Run() {
             std::fprintf(stderr, "plugboard: the game's start-up did not finish\n");
             return 1;
         }
+        page->platform->OpenWindow();
+        step("window");
     } catch (const scene::AssetError& e) {
         std::fprintf(stderr, "plugboard: cannot read the assets: %s\n", e.what());
         return 1;

@@ -12,9 +12,10 @@ and its dumps give every piece's screen point and solution place, as scripts/smo
 reads them. Prints the page load to the first drawn frame and the build's sizes.
 
 usage: browser_test.py --web-dir build/web --runner build/test/app/plugboard [--assets assets]
-                       [--chromium chromium] [--screenshot FILE]
+                       [--chromium chromium] [--screenshot FILE (the level select at the end)]
 """
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -453,11 +454,6 @@ def main():
         pieces, drag_ms = play_level(page, runner, 0)
         page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
         print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
-        if args.screenshot:
-            shot = cdp.call("Page.captureScreenshot", format="png")["data"]
-            import base64
-            with open(args.screenshot, "wb") as f:
-                f.write(base64.b64decode(shot))
 
         pieces, _ = play_level(page, runner, 1)
         page.wait_for("level 1 won", lambda s: 1 in s["progress"]["unlocked"], timeout=10)
@@ -494,6 +490,11 @@ def main():
         unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3])
         page.open(url.split("?", 1)[0])
         close_a_card(page)
+        if args.screenshot:  # the level select, levels 1 to 4 won
+            time.sleep(1)
+            shot = cdp.call("Page.captureScreenshot", format="png")["data"]
+            with open(args.screenshot, "wb") as f:
+                f.write(base64.b64decode(shot))
         z = sizes(args.web_dir)
         print(f"web test: first frame {first_ms:.0f} ms after navigation "
               f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "
