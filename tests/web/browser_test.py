@@ -373,6 +373,12 @@ def close_a_card(page):
         fail(f"not an interstitial card: {s['ads']}")
     page.press("AdClose")
     page.wait_for("the card closed", lambda s: s["ads"]["card"] is None, timeout=5)
+    page.press("Close")  # the settings panel the gear opened beneath the card
+    deadline = time.time() + 5
+    while page.screens()["settings"]["shown"]:
+        if time.time() > deadline:
+            fail("the settings panel did not close after the card")
+        time.sleep(0.1)
     print("web test: an interstitial's card showed and its close button closed it")
 
 
