@@ -256,6 +256,8 @@ int main() {
         EM_ASM(Module.plugboardFailed(););
         return 1;
     }
+    // The first frame now, not at the next animation frame: the page shows it that much sooner.
+    Tick();
     emscripten_set_main_loop(&Tick, 0, 1);
     return 0;
 }

@@ -16,6 +16,7 @@ nlohmann::ordered_json StateJson(app::GameApp& game, int presented, int syncs,
     using json = nlohmann::ordered_json;
     json out;
     out["frame"] = game.scene().frameCount();
+    out["time"] = game.scene().time();
     out["screen"] = {{"width", game.platform().ScreenWidth()},
                      {"height", game.platform().ScreenHeight()}};
     const ContextManager* stack = Singleton<ContextManager>::Instance();

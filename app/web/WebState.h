@@ -9,7 +9,7 @@
 
 namespace web {
 
-// `frame`, `screen` (`width`, `height`), `top` (the screen on top), `now_Level_Index`,
+// `frame`, `time` (the game's, in seconds), `screen` (`width`, `height`), `top` (the screen on top), `now_Level_Index`,
 // `Is_Game_Over`, `levelInPlay`, `progress` (`unlocked`, `nowLevelIndex`), `ads` (the stand-in
 // SDK's `mode`, `requests` (`interstitial`, `rewarded`), `shows`, `rewards`, the `card`
 // showing: `kind`, `closable`, and the interstitial `gate`: "open", or "locked" for 2 s after

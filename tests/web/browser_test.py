@@ -162,19 +162,36 @@ class Page:
                 lines.append("exception: " + d.get("exception", {}).get("description", d["text"]))
         return "\n".join(lines[-40:])
 
+    def frame(self):
+        return self.cdp.evaluate("Module.plugboardState().frame")
+
+    def next_frame(self, seen):
+        """Waits until the page drew a frame after SEEN (at least 50 ms)."""
+        time.sleep(0.05)
+        deadline = time.time() + 5
+        while self.frame() <= seen and time.time() < deadline:
+            time.sleep(0.01)
+
+    def wait_game_seconds(self, seconds):
+        """Waits until the game's clock moved on by SECONDS, however slow the page's frames."""
+        until = self.state()["time"] + seconds
+        self.wait_for(f"{seconds} s of the game's time", lambda s: s["time"] >= until, timeout=60)
+
     # One phase of the pointer a frame: the game, like the runner, sees each change on its own.
     def mouse(self, kind, x, y):
         held = kind == "mousePressed" or (kind == "mouseMoved" and self.held)
         self.held = held
+        seen = self.frame()
         self.cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y,
                       button="left" if kind != "mouseMoved" or held else "none",
                       buttons=1 if held else 0, clickCount=1)
-        time.sleep(0.05)
+        self.next_frame(seen)
 
     def touch(self, kind, x, y):
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        seen = self.frame()
         self.cdp.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
-        time.sleep(0.05)
+        self.next_frame(seen)
 
     def drag(self, by_touch, path):
         (fx, fy), rest = path[0], path[1:]
@@ -284,7 +301,7 @@ def play_level(page, runner, index):
     pieces = d["pieces"]
     if d["now_Level_Index"] != index or not pieces:
         fail(f"the runner is not on level {index} with pieces: {d['now_Level_Index']}, {pieces}")
-    time.sleep(2.5)  # the level's opening sequence on the page
+    page.wait_game_seconds(2.5)  # the level's opening sequence on the page
     drag_ms = []
     for k in range(len(pieces)):
         by_touch = k % 2 == 1
@@ -297,7 +314,7 @@ def play_level(page, runner, index):
             runner.send(f"touch-down {sx} {sy}", "frames 1", f"touch-up {sx} {sy}", "frames 1",
                         "wait 400")
             page.drag(by_touch, [(sx, sy)])
-            time.sleep(0.6)
+            page.wait_game_seconds(0.6)
         fx, fy = runner.dump()["pieces"][k]["screen"]
         tx, ty = screen_of(d, *d["solution"]["answerPosition"][k])
         path = [(fx + (tx - fx) * i / 4, fy + (ty - fy) * i / 4) for i in range(5)]
@@ -309,7 +326,7 @@ def play_level(page, runner, index):
         if not drag_ms:
             s = page.state()
             drag_ms = s["tickMs"][-(s["frame"] - before):]
-        time.sleep(0.6)
+        page.wait_game_seconds(0.6)
     runner.send("wait 3000")
     final = runner.dump()
     if index not in final["progress"]["unlocked"]:
