@@ -251,7 +251,7 @@ class Page:
           })""", await_promise=True)
 
 
-# ---- The page's sound: this one function only, for the web test to call. ----
+# ---- The page's sound ----
 def check_sound(cdp, timeout=10):
     """After the page's first press or key (browsers start its audio context suspended until
     then): the audio context runs, the browser's audio processing calls the game's mixer and
@@ -477,6 +477,9 @@ def main():
         pieces, drag_ms = play_level(page, runner, 0)
         page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
         print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
+        heard = check_sound(cdp)["after"]
+        print(f"web test: sound plays (audio context {heard['context']}, {heard['heard']} of "
+              f"{heard['mixes']} mixed buffers heard)")
 
         pieces, _ = play_level(page, runner, 1)
         page.wait_for("level 1 won", lambda s: 1 in s["progress"]["unlocked"], timeout=10)
