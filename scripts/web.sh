@@ -151,8 +151,10 @@ endif()
 EOF
 }
 
-# Optimised for speed (-O2): the page's first frame comes about 100 ms sooner than at -Oz, for
-# 0.26 MB more code. PLUGBOARD_WEB_OPT=-Oz builds the smallest download instead.
+# Compiled for speed (-O2): the page's first frame comes about 100 ms sooner than at -Oz; the
+# link's own optimiser works at -Oz (0.07 MB less for ~20 ms). Exceptions are WebAssembly's own,
+# not JavaScript's (0.2 MB less code; Chrome 95, Firefox 100, Safari 15.2 and later, inside what
+# the tail calls already ask). PLUGBOARD_WEB_OPT=-Oz compiles for the smallest download instead.
 opt=${PLUGBOARD_WEB_OPT:--O2}
 build_game() {
   # Emscripten 3.1.6's libc++ has only the Coroutines TS: app/web/compat gives it the standard
@@ -163,8 +165,8 @@ build_game() {
   PKG_CONFIG_PATH="$prefix/lib/pkgconfig" emcmake cmake -S . -B build/web-build -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DPLUGBOARD_TESTS=OFF -DPLUGBOARD_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DCMAKE_CXX_FLAGS="-fexceptions -isystem $root/app/web/compat $coroutine_ts" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -mtail-call" \
+    -DCMAKE_CXX_FLAGS="-fwasm-exceptions -isystem $root/app/web/compat $coroutine_ts" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fwasm-exceptions -mtail-call -Oz" \
     -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" \
     -DPLUGBOARD_WEB_OUT="$root/build/web" >build/web-build.log
   cmake --build build/web-build -j "$jobs" --target plugboard_web

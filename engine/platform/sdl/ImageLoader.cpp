@@ -26,7 +26,7 @@ namespace {
 constexpr bool kLittleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
 constexpr Uint32 kDecodedFormat = kLittleEndian ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
 
-SDL_Surface* Stretch(SDL_Surface* s, int width, int height) {
+[[gnu::noinline]] SDL_Surface* Stretch(SDL_Surface* s, int width, int height) {
     if (s->w == width && s->h == height) return s;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
     if (out == nullptr || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
@@ -57,11 +57,13 @@ Fit FitWithin(int w, int h, int longest) {
 
 struct PngFailure {
     std::jmp_buf jump;
+    bool failed = false;
     char message[200] = {};
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
     auto* f = static_cast<PngFailure*>(png_get_error_ptr(png));
+    f->failed = true;
     std::snprintf(f->message, sizeof f->message, "%s", message);
     std::longjmp(f->jump, 1);
 }
@@ -91,7 +93,8 @@ Tap TapFor(int i, int n, int size) {
 // Reads the rows of `png` (w x h, four bytes a pixel, alpha last) into `rows` (two rows' room) and
 // writes `target`, each pixel blended from the four nearest source pixels, weighted by alpha as the
 // block average is.
-void BlendRows(png_structp png, png_uint_32 w, png_uint_32 h, png_bytep rows, SDL_Surface* target) {
+[[gnu::noinline]] void BlendRows(png_structp png, png_uint_32 w, png_uint_32 h, png_bytep rows,
+                                 SDL_Surface* target) {
     const int tw = target->w, th = target->h;
     std::vector<Tap> columns(static_cast<std::size_t>(tw));
     for (int x = 0; x < tw; ++x)
@@ -135,9 +138,10 @@ void BlendRows(png_structp png, png_uint_32 w, png_uint_32 h, png_bytep rows, SD
 
 // Reads a non-interlaced PNG row by row, averaging `factor` x `factor` blocks (weighted by
 // alpha, so clear pixels do not darken edges) into a surface a factor smaller. Only plain C
-// storage lives in this frame: libpng reports errors with longjmp.
-bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
-    PngFailure failure;
+// storage lives in this frame: libpng reports errors with longjmp. Nor may anything with a
+// destructor be inlined here (the helpers above are kept out of line): the page's build, with
+// WebAssembly exceptions, cannot mix them with setjmp in one function.
+bool ReadPngShrunkCore(SDL_RWops* file, int longest, DecodedImage& out, PngFailure& failure) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     if (png == nullptr) return false;
@@ -150,7 +154,7 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
         std::free(sums);
         SDL_FreeSurface(surface);
         png_destroy_read_struct(&png, &info, nullptr);
-        out.error = failure.message;
+        out.surface = nullptr;
         return true;  // it was a PNG, and a broken one: no second reader would do better
     }
     png_set_read_fn(png, file, ReadFromRw);
@@ -251,6 +255,13 @@ bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
     png_destroy_read_struct(&png, &info, nullptr);
     out.surface = Stretch(target, fit.width, fit.height);
     return true;
+}
+
+bool ReadPngShrunk(SDL_RWops* file, int longest, DecodedImage& out) {
+    PngFailure failure;
+    const bool handled = ReadPngShrunkCore(file, longest, out, failure);
+    if (failure.failed) out.error = failure.message[0] != 0 ? failure.message : "unreadable PNG";
+    return handled;
 }
 
 bool IsPng(SDL_RWops* f) {
