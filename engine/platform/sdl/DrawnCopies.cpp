@@ -27,7 +27,7 @@ std::uint32_t Tint(std::uint32_t argb, std::uint32_t rgba) {
 // The largest rectangle of full alpha about the middle of a `w` x `h` image, found over the run of
 // opaque pixels through the middle of each row; false when it is not worth drawing apart (a
 // quarter of the image or less).
-bool OpaqueInside(const std::vector<std::uint32_t>& px, int w, int h, int& x, int& y, int& iw,
+bool OpaqueInside(const std::uint32_t* px, int pitch, int w, int h, int& x, int& y, int& iw,
                   int& ih) {
     if (w < 16 || h < 16) return false;
     thread_local std::vector<int> left, right;
@@ -35,7 +35,7 @@ bool OpaqueInside(const std::vector<std::uint32_t>& px, int w, int h, int& x, in
     right.assign(static_cast<std::size_t>(h), 0);
     const int mid = w / 2;
     auto solid = [&](int cx, int cy) {
-        const std::size_t at = static_cast<std::size_t>(cy) * static_cast<std::size_t>(w) +
+        const std::size_t at = static_cast<std::size_t>(cy) * static_cast<std::size_t>(pitch) +
                                static_cast<std::size_t>(cx);
         return (px[at] >> 24) == 0xFF;
     };
@@ -108,7 +108,6 @@ void DrawnCopies::Clear() {
     }
     placed_.clear();
     placedThisFrame_.clear();
-    sources_.clear();
 }
 
 void DrawnCopies::EndFrame() {
@@ -128,24 +127,45 @@ void DrawnCopies::EndFrame() {
         });
         it = it->second.empty() ? placed_.erase(it) : std::next(it);
     }
-    for (auto it = sources_.begin(); it != sources_.end();)
-        it = frame_ - it->second.lastUsed > 1 ? sources_.erase(it) : std::next(it);
     placedThisFrame_.clear();
 }
 
-const std::vector<std::uint32_t>* DrawnCopies::SourcePixels(const Key& image, SDL_Texture* source,
-                                                            int sw, int sh) {
-    Source& s = sources_[image.image];
-    s.lastUsed = frame_;
-    const std::size_t n = static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
-    if (s.generation == image.generation && s.pixels.size() == n) return &s.pixels;
-    if (!ReadBack(source, sw, sh)) {
-        sources_.erase(image.image);
+bool DrawnCopies::Open(SDL_Texture* source, int sw, int sh, SourceView& view) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // The software renderer's streaming texture locks onto its own surface, pixels and all.
+    if (SDL_QueryTexture(source, &format, &access, &w, &h) == 0 && format == kFormat &&
+        access == SDL_TEXTUREACCESS_STREAMING && w == sw && h == sh &&
+        SDL_LockTexture(source, nullptr, &pixels, &pitch) == 0) {
+        view.pixels = static_cast<const std::uint32_t*>(pixels);
+        view.pitch = pitch / static_cast<int>(sizeof(Uint32));
+        view.locked = source;
+        return true;
+    }
+    if (!ReadBack(source, sw, sh, view.own)) return false;
+    view.pixels = view.own.data();
+    view.pitch = sw;
+    return true;
+}
+
+void DrawnCopies::Close(SourceView& view) {
+    if (view.locked != nullptr) SDL_UnlockTexture(view.locked);
+    view = SourceView{};
+}
+
+SDL_Texture* DrawnCopies::Begin(int w, int h, std::uint32_t*& pixels, int& pitch) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (t == nullptr) return nullptr;
+    void* at = nullptr;
+    if (SDL_LockTexture(t, nullptr, &at, &pitch) != 0) {
+        SDL_DestroyTexture(t);
         return nullptr;
     }
-    s.generation = image.generation;
-    s.pixels = source_;
-    return &s.pixels;
+    pixels = static_cast<std::uint32_t*>(at);
+    pitch /= static_cast<int>(sizeof(Uint32));
+    return t;
 }
 
 SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, int sh,
@@ -161,13 +181,17 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
     if (p.texture != nullptr && p.image == image && p.corner == corner && p.across == across &&
         p.down == down && p.area == area)
         return p.texture;
-    const std::vector<std::uint32_t>* from = SourcePixels(image, source, sw, sh);
     const float det = across.x * down.y - across.y * down.x;
-    if (from == nullptr || std::fabs(det) < 1e-6f) return nullptr;
+    if (std::fabs(det) < 1e-6f) return nullptr;
+    SourceView from;
+    if (!Open(source, sw, sh, from)) return nullptr;
     if (p.texture == nullptr || p.width != w || p.height != h) {
         if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
         p.texture = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (p.texture == nullptr) return nullptr;
+        if (p.texture == nullptr) {
+            Close(from);
+            return nullptr;
+        }
         p.width = w;
         p.height = h;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
@@ -182,10 +206,18 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
     // inside it; linear in x and y, so stepped along each row.
     const float dudx = down.y / det, dudy = -down.x / det;
     const float dvdx = -across.y / det, dvdy = across.x / det;
-    out_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    void* at = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(p.texture, nullptr, &at, &pitch) != 0) {
+        Close(from);
+        p.image = Key{};
+        return nullptr;
+    }
     const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
-    std::size_t k = 0;
     for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(at) +
+                                                              static_cast<std::size_t>(y) *
+                                                                  static_cast<std::size_t>(pitch));
         const float qx = static_cast<float>(area.x0) + 0.5f - corner.x;
         const float qy = static_cast<float>(area.y0 + y) + 0.5f - corner.y;
         float u = qx * dudx + qy * dudy;
@@ -195,14 +227,14 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
             if (u >= 0 && u < 1 && v >= 0 && v < 1) {
                 const int sx = std::min(static_cast<int>(u * fw), sw - 1);
                 const int sy = std::min(static_cast<int>(v * fh), sh - 1);
-                px = (*from)[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
-                             static_cast<std::size_t>(sx)];
+                px = from.At(sx, sy);
                 if (image.rgba != 0xFFFFFFFFu) px = Tint(px, image.rgba);
             }
-            out_[k++] = px;
+            row[x] = px;
         }
     }
-    SDL_UpdateTexture(p.texture, nullptr, out_.data(), w * static_cast<int>(sizeof(Uint32)));
+    SDL_UnlockTexture(p.texture);
+    Close(from);
     return p.texture;
 }
 
@@ -217,15 +249,10 @@ void DrawnCopies::MakeRoom(std::size_t pixels) {
     }
 }
 
-DrawnCopies::Copy* DrawnCopies::Keep(const Key& key, const std::vector<std::uint32_t>& pixels,
-                                     bool opaque) {
-    const std::size_t n = pixels.size();
-    if (n > budget_) return nullptr;
-    MakeRoom(n);
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STATIC, key.width, key.height);
-    if (t == nullptr) return nullptr;
-    SDL_UpdateTexture(t, nullptr, pixels.data(), key.width * static_cast<int>(sizeof(Uint32)));
+DrawnCopies::Copy* DrawnCopies::Keep(const Key& key, SDL_Texture* t, const std::uint32_t* pixels,
+                                     int pitch, bool opaque) {
+    const std::size_t n =
+        static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height);
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     Copy& c = copies_[key];
@@ -234,17 +261,18 @@ DrawnCopies::Copy* DrawnCopies::Keep(const Key& key, const std::vector<std::uint
     c.opaque = opaque;
     c.pixels = n;
     c.lastUsed = frame_;
-    if (!opaque && !OpaqueInside(pixels, key.width, key.height, c.innerX, c.innerY, c.innerWidth,
-                                 c.innerHeight))
+    if (!opaque && !OpaqueInside(pixels, pitch, key.width, key.height, c.innerX, c.innerY,
+                                 c.innerWidth, c.innerHeight))
         c.innerWidth = c.innerHeight = 0;
+    SDL_UnlockTexture(t);
     pixels_ += n;
     ++made_;
     return &c;
 }
 
-// The image's pixels as they are, into source_, read back through a target of its size (the
-// software renderer keeps none where they can be read).
-bool DrawnCopies::ReadBack(SDL_Texture* source, int sw, int sh) {
+// The image's pixels as they are, read back through a target of its size (for a texture that
+// cannot be locked).
+bool DrawnCopies::ReadBack(SDL_Texture* source, int sw, int sh, std::vector<std::uint32_t>& into) {
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     SDL_Texture* scratch = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, sw, sh);
     if (scratch == nullptr) return false;
@@ -256,10 +284,10 @@ bool DrawnCopies::ReadBack(SDL_Texture* source, int sw, int sh) {
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(source, 255, 255, 255);
     SDL_SetTextureAlphaMod(source, 255);
-    source_.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+    into.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
     bool read = SDL_SetRenderTarget(renderer_, scratch) == 0 &&
                 SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0 &&
-                SDL_RenderReadPixels(renderer_, nullptr, kFormat, source_.data(),
+                SDL_RenderReadPixels(renderer_, nullptr, kFormat, into.data(),
                                      sw * static_cast<int>(sizeof(Uint32))) == 0;
     SDL_SetRenderTarget(renderer_, before);
     SDL_DestroyTexture(scratch);
@@ -278,18 +306,26 @@ const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, i
     if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) > budget_)
         return nullptr;
 
-    if (!ReadBack(source, sw, sh)) return nullptr;
-    const std::vector<std::uint32_t>& from = source_;
+    // Room first: the copy is made straight into its texture, the source's pixels beside it.
+    MakeRoom(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height));
+    SourceView from;
+    if (!Open(source, sw, sh, from)) return nullptr;
+    std::uint32_t* out = nullptr;
+    int pitch = 0;
+    SDL_Texture* t = Begin(key.width, key.height, out, pitch);
+    if (t == nullptr) {
+        Close(from);
+        return nullptr;
+    }
 
     // Each pixel takes the image's pixel under its centre (nearest, as the renderer samples).
     auto corner = [](std::uint8_t c) { return std::pair<float, float>(c & 1, c >> 1); };
     const auto [u0, v0] = corner(key.turn.topLeft);
     const auto [u1, v1] = corner(key.turn.topRight);
     const auto [u2, v2] = corner(key.turn.bottomLeft);
-    out_.resize(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height));
     bool opaque = true;
-    std::size_t k = 0;
     for (int y = 0; y < key.height; ++y) {
+        std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
         const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(key.height);
         for (int x = 0; x < key.width; ++x) {
             const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(key.width);
@@ -297,14 +333,14 @@ const DrawnCopies::Copy* DrawnCopies::Get(const Key& key, SDL_Texture* source, i
             const float v = v0 + fx * (v1 - v0) + fy * (v2 - v0);
             const int sx = std::clamp(static_cast<int>(u * static_cast<float>(sw)), 0, sw - 1);
             const int sy = std::clamp(static_cast<int>(v * static_cast<float>(sh)), 0, sh - 1);
-            std::uint32_t p = from[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
-                                   static_cast<std::size_t>(sx)];
+            std::uint32_t p = from.At(sx, sy);
             if (key.rgba != 0xFFFFFFFFu) p = Tint(p, key.rgba);
             opaque = opaque && (p >> 24) == 0xFF;
-            out_[k++] = p;
+            row[x] = p;
         }
     }
-    return Keep(key, out_, opaque);
+    Close(from);
+    return Keep(key, t, out, pitch, opaque);
 }
 
 SDL_Texture* DrawnCopies::Tinted(const Key& key, const GeneratedImage& atlas) {
@@ -317,12 +353,21 @@ SDL_Texture* DrawnCopies::Tinted(const Key& key, const GeneratedImage& atlas) {
         return nullptr;
     const std::size_t n =
         static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height);
-    if (atlas.alpha.size() != n) return nullptr;
-    out_.resize(n);
+    if (atlas.alpha.size() != n || n > budget_) return nullptr;
+    MakeRoom(n);
+    std::uint32_t* out = nullptr;
+    int pitch = 0;
+    SDL_Texture* t = Begin(atlas.width, atlas.height, out, pitch);
+    if (t == nullptr) return nullptr;
     const std::uint32_t white = 0xFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i)
-        out_[i] = Tint((static_cast<std::uint32_t>(atlas.alpha[i]) << 24) | white, key.rgba);
-    Copy* c = Keep(key, out_, false);
+    for (int y = 0; y < atlas.height; ++y) {
+        const std::uint8_t* from = atlas.alpha.data() + static_cast<std::size_t>(y) *
+                                                            static_cast<std::size_t>(atlas.width);
+        std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+        for (int x = 0; x < atlas.width; ++x)
+            row[x] = Tint((static_cast<std::uint32_t>(from[x]) << 24) | white, key.rgba);
+    }
+    Copy* c = Keep(key, t, out, pitch, false);
     return c != nullptr ? c->texture : nullptr;
 }
 

@@ -87,11 +87,6 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    struct Source {
-        std::uint64_t generation = 0;
-        std::vector<std::uint32_t> pixels;
-        std::int64_t lastUsed = 0;
-    };
     struct Placement {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
@@ -100,16 +95,30 @@ private:
         PixelRect area;
         std::int64_t lastUsed = 0;
     };
-    Copy* Keep(const Key& key, const std::vector<std::uint32_t>& pixels, bool opaque);
-    bool ReadBack(SDL_Texture* source, int sw, int sh);
-    // The image's pixels, read back once and kept while it is drawn turned.
-    const std::vector<std::uint32_t>* SourcePixels(const Key& image, SDL_Texture* source, int sw,
-                                                   int sh);
+    // An image's pixels while a copy is made of them: the texture's own, locked, where it is a
+    // streaming one (as the renderer's images are), else read back into `own`.
+    struct SourceView {
+        const std::uint32_t* pixels = nullptr;
+        int pitch = 0;  // in pixels
+        SDL_Texture* locked = nullptr;
+        std::vector<std::uint32_t> own;
+        std::uint32_t At(int x, int y) const {
+            return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
+                          static_cast<std::size_t>(x)];
+        }
+    };
+    bool Open(SDL_Texture* source, int sw, int sh, SourceView& view);
+    static void Close(SourceView& view);
+    bool ReadBack(SDL_Texture* source, int sw, int sh, std::vector<std::uint32_t>& into);
+    // A streaming texture of `w` x `h`, locked for its pixels to be written; nullptr when it
+    // cannot be made.
+    SDL_Texture* Begin(int w, int h, std::uint32_t*& pixels, int& pitch);
+    // Unlocks `t`, filled, and keeps it as the copy for `key`.
+    Copy* Keep(const Key& key, SDL_Texture* t, const std::uint32_t* pixels, int pitch, bool opaque);
     void MakeRoom(std::size_t pixels);
 
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Copy, KeyHash> copies_;
-    std::unordered_map<std::string, Source> sources_;
     // By image, then by the order it is drawn in within a frame.
     std::unordered_map<std::string, std::vector<Placement>> placed_;
     std::unordered_map<std::string, std::size_t> placedThisFrame_;
@@ -117,7 +126,6 @@ private:
     std::size_t budget_ = 1u << 20;
     std::size_t made_ = 0;
     std::int64_t frame_ = 0;
-    std::vector<std::uint32_t> source_, out_;
 };
 
 }  // namespace engine

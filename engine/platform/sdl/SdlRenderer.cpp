@@ -156,10 +156,13 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     into.width = s->w;
     into.height = s->h;
     if (into.texture != nullptr) SDL_DestroyTexture(into.texture);
-    // Decoded in the texture's own format: the pixels go in as they are.
+    // Decoded in the texture's own format: the pixels go in as they are. Where copies are made
+    // of it, a streaming texture: the software renderer locks it onto its own pixels, so they
+    // need not be read back into a second buffer.
     if (s->format->format == kImageFormat) {
-        into.texture =
-            SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+        into.texture = SDL_CreateTexture(
+            renderer_, kImageFormat,
+            copies_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (into.texture != nullptr &&
             SDL_UpdateTexture(into.texture, nullptr, s->pixels, s->pitch) != 0) {
             SDL_DestroyTexture(into.texture);
