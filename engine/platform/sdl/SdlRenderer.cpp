@@ -195,7 +195,8 @@ bool SdlRenderer::NeedsLoading(const std::string& name, float pixels) const {
 
 SdlRenderer::Texture* SdlRenderer::TextureFor(const std::string& name) {
     auto it = textures_.find(name);
-    if (it == textures_.end() || it->second.texture == nullptr) return nullptr;
+    if (it == textures_.end() || (it->second.texture == nullptr && !it->second.deferred))
+        return nullptr;
     return &it->second;
 }
 
@@ -276,33 +277,45 @@ void SdlRenderer::UploadGenerated(const DrawList& list) {
                 static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
             continue;
         Texture& t = textures_[name];
-        if (t.texture != nullptr && t.version == image->version) continue;
+        if ((t.texture != nullptr || t.deferred) && t.version == image->version) continue;
         if (t.texture != nullptr && (t.width != image->width || t.height != image->height)) {
             SDL_DestroyTexture(t.texture);
             t.texture = nullptr;
         }
-        if (t.texture == nullptr) {
-            t.texture = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STATIC,
-                                          image->width, image->height);
-            if (t.texture == nullptr) {
-                if (warned_.insert(name).second)
-                    PlatformLog(LogSeverity::Warning,
-                                "generated image \"" + name +
-                                    "\" cannot be made a texture: " + SDL_GetError());
-                continue;
-            }
-            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            // Drawn pixel for pixel (glyphs are rasterised at the size they show).
-            SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
-        }
-        UpdateFromCoverage(t.texture, *image);
         t.generation = ++generations_;
         t.width = t.sourceWidth = image->width;
         t.height = t.sourceHeight = image->height;
         t.opaque = false;
         t.placeholder = false;
         t.version = image->version;
+        // Labels in colour are drawn from tinted copies: an atlas drawn only so needs no
+        // texture of its own (one that was drawn as it is keeps its texture, updated).
+        t.deferred = true;
+        if (t.texture != nullptr || !copies_) MakeGenerated(list, name, t);
     }
+}
+
+bool SdlRenderer::MakeGenerated(const DrawList& list, const std::string& name, Texture& t) {
+    const GeneratedImage* image = list.FindGenerated(name);
+    if (image == nullptr || image->width != t.width || image->height != t.height) return false;
+    if (t.texture == nullptr) {
+        t.texture = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STATIC,
+                                      image->width, image->height);
+        if (t.texture == nullptr) {
+            t.deferred = false;
+            if (warned_.insert(name).second)
+                PlatformLog(
+                    LogSeverity::Warning,
+                    "generated image \"" + name + "\" cannot be made a texture: " + SDL_GetError());
+            return false;
+        }
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        // Drawn pixel for pixel (glyphs are rasterised at the size they show).
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    }
+    UpdateFromCoverage(t.texture, *image);
+    t.deferred = false;
+    return true;
 }
 
 bool SdlRenderer::EnsureCache(int width, int height) {
@@ -395,6 +408,8 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
             return true;
         }
     }
+    if (tex != nullptr && tex->texture == nullptr && !MakeGenerated(list, c.texture, *tex))
+        return false;
     if (tex != nullptr) {
         SDL_SetTextureBlendMode(
             tex->texture, tex->opaque && first.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -667,6 +682,8 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
                cmds[j].clipped == first.clipped && cmds[j].clip == first.clip)
             ++j;
         Texture* tex = first.texture.empty() ? nullptr : TextureFor(first.texture);
+        if (tex != nullptr && tex->texture == nullptr && !MakeGenerated(list, first.texture, *tex))
+            tex = nullptr;
         const std::uint32_t base = first.firstVertex;
         const DrawCommand& last = cmds[j - 1];
         const std::uint32_t vertexCount = last.firstVertex + last.vertexCount - base;

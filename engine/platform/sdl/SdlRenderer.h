@@ -96,6 +96,9 @@ private:
         bool placeholder = false;
         std::uint64_t version = 0;     // a generated image's, as uploaded
         std::uint64_t generation = 0;  // raised whenever the texture is made again
+        // A generated image drawn only tinted so far: its copies are made from the list's
+        // coverage, and its own texture only once it is drawn as it is.
+        bool deferred = false;
     };
 
     Texture* TextureFor(const std::string& name);
@@ -104,6 +107,8 @@ private:
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
     void LoadMissing(const DrawList& list);
     void UploadGenerated(const DrawList& list);
+    // Makes a deferred generated image's texture; false when it cannot be made.
+    bool MakeGenerated(const DrawList& list, const std::string& name, Texture& t);
     // Draws the commands in [begin, end), or only those whose `mask` entry is `want`.
     void DrawRange(const DrawList& list, std::size_t begin, std::size_t end,
                    const std::vector<std::uint8_t>* mask = nullptr, std::uint8_t want = 0);
