@@ -110,6 +110,20 @@ void DrawnCopies::Clear() {
     placedThisFrame_.clear();
 }
 
+void DrawnCopies::Forget(const std::string& image) {
+    std::erase_if(copies_, [&](auto& entry) {
+        if (entry.first.image != image) return false;
+        SDL_DestroyTexture(entry.second.texture);
+        pixels_ -= entry.second.pixels;
+        return true;
+    });
+    if (auto it = placed_.find(image); it != placed_.end()) {
+        for (Placement& p : it->second)
+            SDL_DestroyTexture(p.texture);
+        placed_.erase(it);
+    }
+}
+
 void DrawnCopies::EndFrame() {
     ++frame_;
     std::erase_if(copies_, [&](auto& entry) {

@@ -72,6 +72,8 @@ public:
     // Ends a frame: copies not drawn for a while are let go.
     void EndFrame();
     void Clear();
+    // Lets go of every copy of `image` (its texture is gone).
+    void Forget(const std::string& image);
 
     std::size_t size() const { return copies_.size(); }
     std::size_t pixels() const { return pixels_; }

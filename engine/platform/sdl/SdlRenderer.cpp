@@ -171,6 +171,7 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     }
     if (into.texture == nullptr) into.texture = SDL_CreateTextureFromSurface(renderer_, s);
     into.generation = ++generations_;
+    into.lastListed = draws_;
     SDL_FreeSurface(s);
     if (into.texture == nullptr) {
         PlatformLog(LogSeverity::Warning,
@@ -258,16 +259,41 @@ bool SdlRenderer::Pending(const std::string& name) const {
 void SdlRenderer::LoadMissing(const DrawList& list) {
     ImageBatch batch(imageCache_);
     for (const DrawCommand& c : list.commands) {
-        if (!c.texture.empty() && !IsGeneratedImageName(c.texture) && !Pending(c.texture) &&
-            NeedsLoading(c.texture, c.texturePixels))
+        if (c.texture.empty() || IsGeneratedImageName(c.texture) || Pending(c.texture)) continue;
+        if (auto it = textures_.find(c.texture); it != textures_.end())
+            it->second.lastListed = draws_;
+        if (NeedsLoading(c.texture, c.texturePixels))
             batch.Add(c.texture, ImagePath(spritesDir_, c.texture), Edge(c.texturePixels));
     }
     if (batch.names().empty()) return;
+    // New images, most often for a screen that has just replaced another: what that one drew
+    // and this list does not goes first, so the two screens' images are not held at once.
+    ForgetUnlisted();
     batch.Start();
     AdoptImages(batch);
     // An image loaded again at a larger size would draw the cached commands differently.
     cacheValid_ = false;
     layers_.Clear();
+}
+
+void SdlRenderer::ForgetUnlisted() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const Texture& t = it->second;
+        if (t.texture == nullptr || IsGeneratedImageName(it->first) || Pending(it->first) ||
+            t.lastListed == draws_) {
+            ++it;
+            continue;
+        }
+        if (copies_) copies_->Forget(it->first);
+        if (t.placeholder ||
+            static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) <
+                kForgetPixels) {
+            ++it;  // small: kept, as loading it again would cost more than it holds
+            continue;
+        }
+        SDL_DestroyTexture(t.texture);
+        it = textures_.erase(it);
+    }
 }
 
 void SdlRenderer::UploadGenerated(const DrawList& list) {

@@ -66,6 +66,9 @@ public:
     // frame needs drawing again, though its list is unchanged).
     bool AdoptDecoded();
     static constexpr int kLateEdge = 1024;
+    // An image of at least this many pixels is let go when a list that loads new images does
+    // not draw it.
+    static constexpr std::size_t kForgetPixels = 64 * 1024;
     // Whether images handed to AdoptAsDecoded are still being decoded.
     bool decoding() const { return decoding_ != nullptr; }
 
@@ -99,6 +102,7 @@ private:
         // A generated image drawn only tinted so far: its copies are made from the list's
         // coverage, and its own texture only once it is drawn as it is.
         bool deferred = false;
+        std::int64_t lastListed = 0;  // the last Draw whose list drew it
     };
 
     Texture* TextureFor(const std::string& name);
@@ -106,6 +110,10 @@ private:
     bool Pending(const std::string& name) const;
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
     void LoadMissing(const DrawList& list);
+    // Lets go of the copies of images this Draw's list does not draw, and of such images
+    // themselves when large (a screen no longer shown, such as the splash): a later frame that
+    // draws one loads it again.
+    void ForgetUnlisted();
     void UploadGenerated(const DrawList& list);
     // Makes a deferred generated image's texture; false when it cannot be made.
     bool MakeGenerated(const DrawList& list, const std::string& name, Texture& t);

@@ -208,6 +208,40 @@ TEST_F(UiDrawTest, ColourAndSeveralLinesAreDrawn) {
     EXPECT_GT(red, 0);
 }
 
+// A label in colour is drawn from a tinted copy of its atlas, which then has no texture of its
+// own until a label shows it as it is: each step shows as a renderer that starts there draws it.
+TEST_F(UiDrawTest, ALabelInColourThenWhiteThenInColourAgainShowsEachAsDrawnFromScratch) {
+    Label& l = MakeLabel("ab", {0.5f, 0.5f}, {800, 300}, 100);
+    struct Step {
+        const char* what;
+        Color color;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"red", Color::red(), "ab"},
+        {"white", Color::white(), "ab"},
+        {"red, with new glyphs in the atlas", Color::red(), "abXY"},
+        {"white, with more", Color::white(), "abXYZ"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        l.color = step.color;
+        l.text = step.text;
+        const OffscreenRenderer& r = Draw();
+        OffscreenRenderer fresh(r.width(), r.height(), sprites.path());
+        fresh.Draw(list);
+        int differing = 0, inked = 0;
+        for (int y = 760; y < 1160; ++y) {
+            for (int x = 100; x < 980; ++x) {
+                differing += !(r.PixelAt(x, y) == fresh.PixelAt(x, y));
+                inked += r.PixelAt(x, y).r > 200;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 100);
+    }
+}
+
 TEST_F(UiDrawTest, AnAtlasThatGrowsMidFrameLeavesTheEarlierLabelsIntact) {
     MakeLabel("I", {0.5f, 0.8f}, {600, 300}, 100);  // drawn first, at the top
     const Box alone = InkBox(Draw(), 0, 960);

@@ -360,16 +360,20 @@ TEST_F(SpriteSceneTest, FramesThroughTheCacheEqualFramesDrawnFromScratch) {
     }
 }
 
-// Images drawn at another size, tinted or turned are blitted from copies made as they show; each
-// change of size, tint or angle shows, as a renderer that has made no copies yet draws it.
-TEST_F(SpriteSceneTest, AScaledTintedOrTurnedImageShowsItsOwnPixelsAndFollowsEachChange) {
-    const Rgba8 tl{220, 30, 30, 255}, tr{30, 30, 220, 255}, bl{30, 200, 30, 255},
-        br{240, 240, 240, 255};
+// An image of `edge` x `edge` pixels in four squares of these colours: top-left, top-right,
+// bottom-left, bottom-right.
+constexpr Rgba8 kQuarters[4] = {
+    {220, 30, 30, 255}, {30, 30, 220, 255}, {30, 200, 30, 255}, {240, 240, 240, 255}};
+DrawList Quarters(int edge) {
     DrawList quarters;
-    quarters.width = quarters.height = 20;
-    for (auto [x, y, c] : {std::tuple{0, 0, tl}, {10, 0, tr}, {0, 10, bl}, {10, 10, br}}) {
+    quarters.width = quarters.height = edge;
+    const int half = edge / 2;
+    for (auto [x, y, c] : {std::tuple{0, 0, kQuarters[0]},
+                           {half, 0, kQuarters[1]},
+                           {0, half, kQuarters[2]},
+                           {half, half, kQuarters[3]}}) {
         const auto first = static_cast<std::uint32_t>(quarters.vertices.size());
-        for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
+        for (auto [dx, dy] : {std::pair{0, 0}, {half, 0}, {half, half}, {0, half}}) {
             engine::DrawVertex v;
             v.position = {static_cast<float>(x + dx), static_cast<float>(y + dy)};
             v.r = c.r;
@@ -386,7 +390,14 @@ TEST_F(SpriteSceneTest, AScaledTintedOrTurnedImageShowsItsOwnPixelsAndFollowsEac
             quarters.indices.push_back(k);
         quarters.commands.push_back(cmd);
     }
-    sprites.Save("quarters", quarters);
+    return quarters;
+}
+
+// Images drawn at another size, tinted or turned are blitted from copies made as they show; each
+// change of size, tint or angle shows, as a renderer that has made no copies yet draws it.
+TEST_F(SpriteSceneTest, AScaledTintedOrTurnedImageShowsItsOwnPixelsAndFollowsEachChange) {
+    const Rgba8 tl = kQuarters[0], tr = kQuarters[1], bl = kQuarters[2], br = kQuarters[3];
+    sprites.Save("quarters", Quarters(20));
     engine::SpriteRenderer& s = Add("quarters", {}, 0, 20);  // 20 pixels: drawn as it is
     OffscreenRenderer kept(200, 200, sprites.path());
     const Rgba8 black{0, 0, 0, 255};
@@ -435,6 +446,48 @@ TEST_F(SpriteSceneTest, AScaledTintedOrTurnedImageShowsItsOwnPixelsAndFollowsEac
         EXPECT_TRUE(Near(kept.PixelAt(62, 62), step.corner));
         EXPECT_EQ(DifferingPixels(kept, fresh), 0);
     }
+}
+
+// A frame that loads new images (a screen replacing another) lets go of the large images, and of
+// the copies of any, that it does not draw; one drawn again later is loaded and copied again and
+// shows as on a renderer that never let it go.
+TEST_F(SpriteSceneTest, AnImageANewScreenDoesNotDrawIsLetGoAndShowsAsBeforeWhenItReturns) {
+    sprites.Save("quarters", Quarters(400));
+    sprites.Solid("other", {90, 90, 90, 255}, 64, 64);  // drawn as it is
+    sprites.Solid("small", {200, 200, 40, 255}, 20, 20);
+    // On 640 x 640 a unit is 320 pixels: this one is loaded at 288 x 288 and copied tinted and
+    // turned, the small one copied at 64 x 64.
+    engine::SpriteRenderer& big = Add("quarters", {}, 0, 90);
+    big.color = engine::Color(1, 0.5f, 1, 1);
+    big.transform().SetLocalEulerZ(90);
+    engine::SpriteRenderer& small = Add("small", {0.6f, 0.6f, 0}, 1, 20);
+    small.color = engine::Color(0.5f, 1, 1, 1);
+    OffscreenRenderer r(640, 640, sprites.path());
+    OffscreenRenderer kept(640, 640, sprites.path());  // never sees the other screen
+    Draw(r);
+    Draw(kept);
+    ASSERT_EQ(r.renderer().copies()->size(), 2u);
+
+    big.gameObject().SetActive(false);
+    small.gameObject().SetActive(false);
+    engine::SpriteRenderer& other = Add("other", {-0.5f, -0.5f, 0}, 2, 20);
+    Draw(r);
+    int w = 0, hgt = 0;
+    EXPECT_FALSE(r.renderer().LoadedSize("quarters", w, hgt));
+    EXPECT_TRUE(r.renderer().LoadedSize("small", w, hgt));  // small: kept
+    EXPECT_EQ(r.renderer().copies()->size(), 0u);
+
+    other.gameObject().SetActive(false);
+    big.gameObject().SetActive(true);
+    small.gameObject().SetActive(true);
+    Draw(r);
+    Draw(kept);
+    ASSERT_TRUE(r.renderer().LoadedSize("quarters", w, hgt));
+    EXPECT_EQ(w, 288);
+    EXPECT_EQ(r.renderer().copies()->size(), 2u);
+    EXPECT_EQ(DifferingPixels(r, kept), 0);
+    // Turned a quarter: the top-right square at the top-left, its green halved.
+    EXPECT_TRUE(Near(r.PixelAt(220, 220), {kQuarters[1].r, 15, kQuarters[1].b, 255}));
 }
 
 // The cache is an output-sized texture: a backdrop and a few images beneath what moves are
