@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measure_screens import quit_in_order  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINDOW = (540, 960)
 
@@ -161,14 +164,7 @@ def play(binary, display, data, idle_seconds, software):
     c1, t1 = cpu_seconds(proc.pid), time.monotonic()
     idle = (c1 - c0) / (t1 - t0) * 100
     rss = max(rss, peak_rss_mb(proc.pid))
-    proc.send_signal(signal.SIGTERM)
-    try:
-        code = proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        sys.exit("the game did not quit on SIGTERM")
-    if code != 0:
-        sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
+    quit_in_order(proc)
     if not os.path.exists(os.path.join(data, "prefs.json")):
         sys.exit("no saved data after SIGTERM")
     return rss, idle

@@ -99,14 +99,7 @@ def first_level(binary, display, window, renderer, settle_seconds=1.0):
             sys.exit(f"the first level never became playable: {proc.stderr.read()}")
         time.sleep(settle_seconds)
         rss = proc_status(proc.pid, "VmHWM")
-        proc.send_signal(signal.SIGTERM)
-        try:
-            code = proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            sys.exit("the game did not quit on SIGTERM")
-        if code != 0:
-            sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
+        quit_in_order(proc)
     return at["first level playable"], at.get("splash ended", float("nan")), rss
 
 
@@ -123,6 +116,18 @@ def progress_prefs(data, music=True):
             {"soundState": True, "bgmState": False}, separators=(",", ":"))
     with open(os.path.join(data, "prefs.json"), "w") as f:
         json.dump(prefs, f)
+
+
+def quit_in_order(proc):
+    """Ends the game as a system would (SIGTERM: it saves first) and checks it quit cleanly."""
+    proc.send_signal(signal.SIGTERM)
+    try:
+        code = proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        sys.exit("the game did not quit on SIGTERM")
+    if code != 0:
+        sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
 
 
 def proc_status(pid, key):
@@ -177,14 +182,7 @@ def level_select(binary, display, window, idle_seconds, renderer, fresh_cache, m
         c1, t1, w1 = cpu_seconds(proc.pid), time.monotonic(), wakeups(proc.pid)
         rss = proc_status(proc.pid, "VmHWM")
         now = proc_status(proc.pid, "VmRSS")
-        proc.send_signal(signal.SIGTERM)
-        try:
-            code = proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            sys.exit("the game did not quit on SIGTERM")
-        if code != 0:
-            sys.exit(f"the game quit with status {code}: {proc.stderr.read()}")
+        quit_in_order(proc)
     seconds = t1 - t0
     return (rss, now, (c1 - c0) / seconds * 100, (w1[0] - w0[0]) / seconds,
             (w1[1] - w0[1]) / seconds)

@@ -519,30 +519,8 @@ TEST_F(SpriteSceneTest, OnlyALongUnchangedPrefixIsCached) {
 // An image larger than the output (a backdrop scaled to cover any screen shape) shows the part
 // of it that lies on the output, in place: each quarter of it where it belongs.
 TEST_F(SpriteSceneTest, AnImageRunningPastTheOutputShowsItsVisiblePartInPlace) {
-    const Rgba8 tl{220, 30, 30, 255}, tr{30, 30, 220, 255}, bl{30, 200, 30, 255},
-        br{240, 240, 240, 255};
-    DrawList quarters;
-    quarters.width = quarters.height = 20;
-    for (auto [x, y, c] : {std::tuple{0, 0, tl}, {10, 0, tr}, {0, 10, bl}, {10, 10, br}}) {
-        const auto first = static_cast<std::uint32_t>(quarters.vertices.size());
-        for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
-            engine::DrawVertex v;
-            v.position = {static_cast<float>(x + dx), static_cast<float>(y + dy)};
-            v.r = c.r;
-            v.g = c.g;
-            v.b = c.b;
-            quarters.vertices.push_back(v);
-        }
-        engine::DrawCommand cmd;
-        cmd.firstVertex = first;
-        cmd.vertexCount = 4;
-        cmd.firstIndex = static_cast<std::uint32_t>(quarters.indices.size());
-        cmd.indexCount = 6;
-        for (int k : {0, 1, 2, 0, 2, 3})
-            quarters.indices.push_back(k);
-        quarters.commands.push_back(cmd);
-    }
-    sprites.Save("quarters", quarters);
+    const Rgba8 tl = kQuarters[0], tr = kQuarters[1], bl = kQuarters[2], br = kQuarters[3];
+    sprites.Save("quarters", Quarters(20));
     // 3 x 3 units over a 2 x 2 view, its middle 20 pixels right of and 30 below the centre.
     engine::SpriteRenderer& big = Add("quarters", {0.2f, -0.3f, 0}, 0);
     big.transform().SetLocalScale({3, 3, 1});
