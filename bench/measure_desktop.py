@@ -19,24 +19,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure_screens import quit_in_order  # noqa: E402
+from measure_screens import quit_in_order, start_xvfb  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINDOW = (540, 960)
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        proc.kill()
-        sys.exit("Xvfb did not start")
-    return proc, ":" + number
 
 
 class Mouse:
@@ -179,7 +165,7 @@ def main():
     binary = os.path.join(args.build, "app", "plugboard")
     if not os.access(binary, os.X_OK):
         sys.exit(f"no game at {binary}: build it (cmake --build {args.build} --target plugboard)")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(1280, 1024)
     try:
         with tempfile.TemporaryDirectory() as data:
             for software, name in ((True, "software renderer"), (False, "OpenGL renderer")):

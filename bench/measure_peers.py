@@ -22,7 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure_screens import ROOT, cpu_seconds, progress_prefs, proc_status  # noqa: E402
+from measure_screens import (ROOT, cpu_seconds, progress_prefs, proc_status,  # noqa: E402
+                             start_xvfb)
 
 PEERS = [  # (package, name in the table, the binaries it may ship, arguments)
     ("sgt-puzzles", "sgt-puzzles' net (GTK)", ("sgt-net", "net"), []),
@@ -31,22 +32,6 @@ PEERS = [  # (package, name in the table, the binaries it may ship, arguments)
     ("pushover", "pushover (SDL)", ("pushover",), []),
 ]
 PAINT_TIMEOUT = 30.0
-
-
-def start_xvfb(width, height):
-    """Xvfb with a black root (-br): its default weave would show through a new window that has
-    no background of its own and pass for a painted frame."""
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-br", "-screen", "0",
-                             f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        proc.kill()
-        sys.exit("Xvfb did not start")
-    return proc, ":" + number
 
 
 def run(cmd, timeout, **kw):
@@ -275,7 +260,7 @@ def main():
 
     # A SIGTERM (a timeout) still runs the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
-    xvfb, display = start_xvfb(1280, 2000)  # room for the 1080 x 1920 window
+    xvfb, display = start_xvfb(1280, 2000, black_root=True)  # room for the 1080 x 1920 window
     screen = Screen(display)
     children = []
     results = {name: [] for name, _, _ in programs}

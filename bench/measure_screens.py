@@ -26,10 +26,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PREFIX = "_com.Quarnvelle.MORVELTASKIN"
 
 
-def start_xvfb(width, height):
+def start_xvfb(width, height, black_root=False):
+    """An Xvfb of its own with a width x height screen; its display name. A black root (-br)
+    keeps the default weave from showing through a new window and passing for a painted frame."""
     read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                             f"{width + 200}x{height + 200}x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), *(["-br"] if black_root else []),
+                             "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
                             pass_fds=(write,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(write)
@@ -203,7 +205,7 @@ def main():
         sys.exit(f"no game at {binary}: build it (cmake --build {args.build} --target plugboard)")
     w, h = (int(v) for v in args.window.split("x"))
     binary = [binary] + (["--assets", args.assets] if args.assets else [])
-    xvfb, display = start_xvfb(w, h)
+    xvfb, display = start_xvfb(w + 200, h + 200)
     try:
         if not args.skip_start:
             fresh, kept = start_times(binary, display, args.window, args.runs, args.renderer)

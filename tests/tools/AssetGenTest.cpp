@@ -395,19 +395,19 @@ TEST(SoundSynthesis, ShippedTuneIsAdpcmCloseToItsPcmWithoutASeam) {
     EXPECT_TRUE(shipped == file) << "regenerate the sounds with the asset tool";
     EXPECT_LT(file.size(), pcm.size() * 2 / 3);
 
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                             &spec, &data, &bytes),
+                             &wavFormat, &data, &bytes),
               nullptr)
         << SDL_GetError();
     std::vector<std::int16_t> heard(bytes / 2);
     std::memcpy(heard.data(), data, heard.size() * 2);
     SDL_FreeWAV(data);
-    EXPECT_EQ(spec.format, AUDIO_S16SYS);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.freq, kSampleRate);
+    EXPECT_EQ(wavFormat.format, AUDIO_S16SYS);
+    EXPECT_EQ(wavFormat.channels, 1);
+    EXPECT_EQ(wavFormat.freq, kSampleRate);
     ASSERT_EQ(heard.size(), pcm.size());
 
     const std::size_t n = pcm.size();
