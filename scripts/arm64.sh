@@ -42,5 +42,7 @@ cmake --build "$build" -j "${PLUGBOARD_JOBS:-6}"
 echo "arm64 build: $((SECONDS - start)) s"
 
 cd "$build"
-ctest --output-on-failure -j "${PLUGBOARD_JOBS:-6}" "$@"
+echo "left out (label not-emulated): RealClientTest, whose emulated game now and then cannot" \
+  "open its fresh Xvfb's display; the native ./test runs it"
+ctest --output-on-failure -j "${PLUGBOARD_JOBS:-6}" -LE not-emulated "$@"
 echo "arm64 suite under qemu: $((SECONDS - start)) s in all"

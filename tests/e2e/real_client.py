@@ -161,7 +161,8 @@ def xdo(display, *args):
 def find_window(display, game):
     for _ in range(100):  # ~10 s
         if game.poll() is not None:
-            fail(f"the game exited {game.returncode} before its window showed")
+            fail(f"the game exited {game.returncode} before its window showed: "
+                 f"{game.stderr.read()}")
         out = xdo(display, "search", "--name", "Plugboard")
         ids = out.stdout.split()
         if out.returncode == 0 and ids:
