@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner_client import RunnerClient, screen_of  # noqa: E402
+
 SKIP = 77
 WINDOW = (540, 960)
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -42,42 +45,6 @@ def pick_binary(suite_binary):
     if os.access(release, os.X_OK) and os.path.getmtime(release) >= os.path.getmtime(suite_binary):
         return release
     return suite_binary
-
-
-class Runner:
-    """The headless runner at the window's size, fed one script line at a time."""
-
-    def __init__(self, binary, assets, data):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--assets", assets, "--screen", f"{WINDOW[0]}x{WINDOW[1]}",
-             "--data-dir", data, "--ads", "instant"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def send(self, *lines):
-        self.proc.stdin.write("".join(line + "\n" for line in lines))
-        self.proc.stdin.flush()
-
-    def dump(self):
-        self.send("dump")
-        line = self.proc.stdout.readline()
-        if not line:
-            fail("the runner stopped before its dump")
-        return json.loads(line)
-
-    def close(self):
-        self.send("quit")
-        self.proc.stdin.close()
-        if self.proc.wait(timeout=30) != 0:
-            fail(f"the runner exited {self.proc.returncode}")
-
-
-def screen_of(d, x, y):
-    """A level-space point in screen pixels from the top-left (the runner's dump's rule)."""
-    w, h = d["screen"]["width"], d["screen"]["height"]
-    cx, cy = d["camera"]["position"][0], d["camera"]["position"][1]
-    half = d["camera"]["halfHeight"]
-    wx, wy = x + 3.5, y + 5
-    return (wx - cx) / half * h / 2 + w / 2, h - ((wy - cy) / half * h / 2 + h / 2)
 
 
 def control(d, name):
@@ -122,7 +89,8 @@ def plan_level(runner, d):
 def plan(binary, assets):
     """Every move of the run, played and checked in the runner on a fresh data folder."""
     with tempfile.TemporaryDirectory() as data:
-        runner = Runner(binary, assets, data)
+        runner = RunnerClient(binary, assets, *WINDOW, fail, extra=("--data-dir", data),
+                              stderr=subprocess.DEVNULL, timeout=30)
         runner.send("wait 3000")
         d = runner.dump()
         if d["now_Level_Index"] != 0 or not d["pieces"]:

@@ -31,38 +31,14 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Cdp, CdpError  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from runner_client import RunnerClient, screen_of  # noqa: E402
+
 WIDTH, HEIGHT = 1080, 1920
 
 
 def fail(message):
     sys.exit(f"web test: FAILED: {message}")
-
-
-class Runner:
-    """The headless runner at the page's size, mirroring every action sent to the page."""
-
-    def __init__(self, binary, assets):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--assets", assets, "--screen", f"{WIDTH}x{HEIGHT}",
-             "--ads", "instant"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def send(self, *lines):
-        self.proc.stdin.write("".join(line + "\n" for line in lines))
-        self.proc.stdin.flush()
-
-    def dump(self):
-        self.send("dump")
-        line = self.proc.stdout.readline()
-        if not line:
-            fail("the runner stopped before its dump")
-        return json.loads(line)
-
-    def close(self):
-        self.send("quit")
-        self.proc.stdin.close()
-        if self.proc.wait(timeout=60) != 0:
-            fail(f"the runner exited {self.proc.returncode}")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -277,15 +253,6 @@ def check_sound(cdp, timeout=10):
          f"them heard, in {timeout} s (before: {first}, after: {now})")
 
 
-def screen_of(d, x, y):
-    """A level-space point in screen pixels from the top-left, as the README gives it."""
-    w, h = d["screen"]["width"], d["screen"]["height"]
-    cx, cy = d["camera"]["position"][0], d["camera"]["position"][1]
-    half = d["camera"]["halfHeight"]
-    wx, wy = x + 3.5, y + 5
-    return (wx - cx) / half * h / 2 + w / 2, h - ((wy - cy) / half * h / 2 + h / 2)
-
-
 def play_level(page, runner, index):
     """Wins the guided level INDEX (0, or 1 from level 0 won) on the page and in the runner with
     the same presses; returns the pieces and what the page's frames took during the first drag
@@ -452,7 +419,7 @@ def main():
         fail(f"the runner {args.runner} is not an executable")
     if not shutil.which(args.chromium):
         fail(f"no browser \"{args.chromium}\" (Debian's chromium package)")
-    runner = Runner(args.runner, args.assets)
+    runner = RunnerClient(args.runner, args.assets, WIDTH, HEIGHT, fail)
     server = serve(args.web_dir)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html?ads=instant"
     profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
