@@ -31,6 +31,10 @@ void InputState::MouseWheel(Vector2 notches) {
     queue_.push_back({Kind::MouseWheel, 0, notches});
 }
 
+bool InputState::Finished(const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+}
+
 Touch* InputState::FindTouch(int id) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
                            [&](const Touch& t) { return t.fingerId == id; });
@@ -56,6 +60,7 @@ void InputState::RefreshUnclaimed() {
 
 void InputState::Clear() {
     queue_.clear();
+    applied_.clear();
     touches_.clear();
     claimed_.clear();
     unclaimed_.clear();
@@ -64,15 +69,17 @@ void InputState::Clear() {
 }
 
 void InputState::NewFrame() {
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
+    std::erase_if(touches_, Finished);
     // A claim ends with its touch; a new touch with the same id starts unclaimed.
     std::erase_if(claimed_, [&](int id) { return FindTouch(id) == nullptr; });
     for (Touch& t : touches_)
         t.phase = TouchPhase::Stationary;
     mouseDown_ = mouseUp_ = false;
     scrollDelta_ = {};
+    applied_.clear();
+    auto record = [&](InputEvent::Kind kind, const Event& e) {
+        applied_.push_back({kind, e.id, e.position});
+    };
 
     std::set<int> changed;  // touch ids (and -1 for the button) whose phase changed this frame
     while (!queue_.empty()) {
@@ -87,40 +94,46 @@ void InputState::NewFrame() {
             case Kind::TouchDown:
                 std::erase(claimed_, e.id);  // a fresh press: the UI decides again
                 if (Touch* t = FindTouch(e.id)) {
-                    t->position = e.position;
-                    t->phase = TouchPhase::Began;
+                    *t = {e.id, e.position, TouchPhase::Began, e.position};
                 } else {
-                    touches_.push_back({e.id, e.position, TouchPhase::Began});
+                    touches_.push_back({e.id, e.position, TouchPhase::Began, e.position});
                 }
+                record(InputEvent::Kind::TouchDown, e);
                 changed.insert(key);
                 break;
             case Kind::TouchMove:
-                if (Touch* t = FindTouch(e.id)) {
+                // A touch that has ended stays where it ended.
+                if (Touch* t = FindTouch(e.id); t != nullptr && !Finished(*t)) {
                     t->position = e.position;
                     if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+                    record(InputEvent::Kind::TouchMove, e);
                     changed.insert(key);
                 }
                 break;
             case Kind::TouchUp:
-                if (Touch* t = FindTouch(e.id)) {
+                if (Touch* t = FindTouch(e.id); t != nullptr && !Finished(*t)) {
                     t->position = e.position;
                     t->phase = TouchPhase::Ended;
+                    record(InputEvent::Kind::TouchUp, e);
                     changed.insert(key);
                 }
                 break;
             case Kind::TouchCancel:
-                if (Touch* t = FindTouch(e.id)) {
+                if (Touch* t = FindTouch(e.id); t != nullptr && !Finished(*t)) {
                     t->phase = TouchPhase::Canceled;
+                    record(InputEvent::Kind::TouchCancel, e);
                     changed.insert(key);
                 }
                 break;
             case Kind::MouseDown:
                 mousePos_ = e.position;
                 mouseDown_ = mouseHeld_ = true;
+                record(InputEvent::Kind::MouseDown, e);
                 changed.insert(key);
                 break;
             case Kind::MouseMove:
                 mousePos_ = e.position;
+                record(InputEvent::Kind::MouseMove, e);
                 break;
             case Kind::MouseWheel:
                 scrollDelta_ = scrollDelta_ + e.position;
@@ -129,6 +142,7 @@ void InputState::NewFrame() {
                 mousePos_ = e.position;
                 mouseHeld_ = false;
                 mouseUp_ = true;
+                record(InputEvent::Kind::MouseUp, e);
                 changed.insert(key);
                 break;
         }

@@ -12,13 +12,25 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position;  // screen pixels, origin bottom-left, y up
+    Vector2 position;  // screen pixels, origin bottom-left, y up: the latest this frame
     TouchPhase phase = TouchPhase::Began;
+    Vector2 pressPosition;  // where it went down, which a move in the same frame does not change
+};
+
+// One touch or mouse event as it arrived, with its own position.
+struct InputEvent {
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp };
+    Kind kind = Kind::TouchDown;
+    int fingerId = 0;  // 0 for the mouse
+    Vector2 position;  // screen pixels, origin bottom-left; zero for a cancel
+    bool IsTouch() const { return kind <= Kind::TouchCancel; }
 };
 
 // Events are queued as they arrive and applied at the start of a frame. Each touch (and the
 // mouse button) changes phase at most once per frame, so a press and a release that arrive
-// between two frames are still seen on two frames, in order.
+// between two frames are still seen on two frames, in order. Moves never wait, so a quick flick
+// brings its press and first moves in one frame: frameEvents() keeps them apart, each with its
+// own position, for readers that must not take the latest position for the press.
 class InputState {
 public:
     // Platform edge (any time between frames). Positions use the game's bottom-left origin.
@@ -58,6 +70,9 @@ public:
     void Claim(int fingerId);
     bool IsClaimed(int fingerId) const;
     Vector3 mousePosition() const { return {mousePos_.x, mousePos_.y, 0}; }
+    // Every touch and mouse event applied at this frame's start, in arrival order, claimed or
+    // not (readers skip claimed fingers with IsClaimed). Valid until the next NewFrame or Clear.
+    const std::vector<InputEvent>& frameEvents() const { return applied_; }
     // Wheel notches that arrived for this frame (zero on a frame without any).
     Vector2 mouseScrollDelta() const { return scrollDelta_; }
 
@@ -77,6 +92,7 @@ private:
         int id;
         Vector2 position;
     };
+    static bool Finished(const Touch& t);
     Touch* FindTouch(int id);
     void RefreshUnclaimed();
     bool MouseClaimed() const { return IsClaimed(0); }
@@ -86,6 +102,7 @@ private:
     }
 
     std::deque<Event> queue_;
+    std::vector<InputEvent> applied_;  // this frame's, wheel notches left out
     std::vector<Touch> touches_;
     std::vector<int> claimed_;       // finger ids
     std::vector<size_t> unclaimed_;  // indices into touches_

@@ -213,23 +213,29 @@ void Canvas::Update() {
         const Vector2 at = fit.FromScreenPoint(t.position);
         auto ptr = std::find_if(pointers_.begin(), pointers_.end(),
                                 [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+        bool moved = t.phase == TouchPhase::Moved;
         if (t.phase == TouchPhase::Began) {
             if (ptr != pointers_.end()) {
                 if (PointerTarget* old = ptr->target.get()) old->OnPointerCancel();
                 pointers_.erase(ptr);
             }
-            GameObject* hit = Raycast(at);
+            // Where the finger went down, even when a flick has moved it on in the same frame.
+            const Vector2 pressAt = fit.FromScreenPoint(t.pressPosition);
+            GameObject* hit = Raycast(pressAt);
             if (hit == nullptr) continue;
             input.Claim(t.fingerId);
             Pointer p;
             p.fingerId = t.fingerId;
-            p.pressPosition = at;
+            p.pressPosition = pressAt;
             PointerTarget* target = TargetFor(*hit);
             if (target != nullptr) p.target = scene().HandleOf(*target);
             pointers_.push_back(p);
             if (target != nullptr)
-                target->OnPointerDown({t.fingerId, at, at, InsideOf(*target, at)});
-            continue;
+                target->OnPointerDown({t.fingerId, pressAt, pressAt, InsideOf(*target, pressAt)});
+            if (t.position == t.pressPosition) continue;
+            // The moves that came with the press follow it at once.
+            ptr = pointers_.end() - 1;
+            moved = true;
         }
         if (ptr == pointers_.end()) continue;
         const int index = static_cast<int>(ptr - pointers_.begin());
@@ -242,7 +248,7 @@ void Canvas::Update() {
         PointerEvent e{t.fingerId, at, ptr->pressPosition,
                        target != nullptr && InsideOf(*target, at)};
         const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        if (target != nullptr && t.phase == TouchPhase::Moved) {
+        if (target != nullptr && moved) {
             const Vector2 d{at.x - ptr->pressPosition.x, at.y - ptr->pressPosition.y};
             const bool far = std::sqrt(d.x * d.x + d.y * d.y) >= PointerTarget::kDragThreshold;
             if (ptr->dragging) {

@@ -304,7 +304,7 @@ void RecyclingScrollList::CatchOnTouch() {
     for (int i = 0; i < input.allTouchCount(); ++i) {
         const Touch& t = input.GetAnyTouch(i);
         if (t.phase == TouchPhase::Began &&
-            rt->canvasRect().Contains(fit.FromScreenPoint(t.position)))
+            rt->canvasRect().Contains(fit.FromScreenPoint(t.pressPosition)))
             velocity_ = 0;
     }
 }

@@ -1,6 +1,7 @@
 // InputManager: one pass per frame over touch 0 or the mouse.
 #include "game/input/InputManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ObjectPool.h"
@@ -13,6 +14,7 @@
 #include "game/flow/GameManager.h"
 #include "game/puzzle/Block.h"
 #include "game/puzzle/BoardManager.h"
+#include "game/puzzle/LandingPreview.h"
 #include "game/save/GameDataManager.h"
 
 namespace {
@@ -65,27 +67,48 @@ void InputManager::Pass() {
     if (screenOrientation != now || (game != nullptr && game->Is_Game_Paused)) ResetBlock();
 
     const engine::InputState& input = scene().platform().Input();
-    bool press = false, drag = false, release = false;
-    engine::Vector3 point;
+    // Every event of the frame in order, each at its own position: a flick's press picks up
+    // what lay under the finger when it went down, not where the finger is by now.
+    const bool mayPress = game != nullptr && !game->Is_Game_Paused && !game->Is_Game_Over;
     if (!isMouseInput) {
         if (input.touchCount() == 0) return;
-        const engine::Touch& t = input.GetTouch(0);
-        point = {t.position.x, t.position.y, 0};
-        press = t.phase == engine::TouchPhase::Began;
-        drag = t.phase == engine::TouchPhase::Moved;
-        release = t.phase == engine::TouchPhase::Ended;
-    } else {
-        point = input.mousePosition();
-        press = input.GetMouseButtonDown(0);
-        drag = input.GetMouseButton(0);
-        release = input.GetMouseButtonUp(0);
+        const int finger = input.GetTouch(0).fingerId;
+        for (const engine::InputEvent& e : input.frameEvents()) {
+            if (!e.IsTouch() || e.fingerId != finger) continue;
+            const engine::Vector3 at{e.position.x, e.position.y, 0};
+            if (e.kind == engine::InputEvent::Kind::TouchDown) {
+                if (mayPress) Press(at);
+            } else if (e.kind == engine::InputEvent::Kind::TouchMove) {
+                if (draggedBlock.alive()) Drag(at);
+            } else if (e.kind == engine::InputEvent::Kind::TouchUp) {
+                if (draggedBlock.alive()) Release();
+            }
+        }
+        return;
     }
-    if (press && game != nullptr && !game->Is_Game_Paused && !game->Is_Game_Over) Press(point);
-    if (drag && draggedBlock.alive()) {
-        Drag(point);
-    } else if (release && draggedBlock.alive()) {
-        Release();
+    if (input.IsClaimed(0)) return;
+    // The button changes at most once a frame; it counts as held from its press on, so a piece
+    // follows the pointer on every frame it is held, the press frame included.
+    using Kind = engine::InputEvent::Kind;
+    const auto& events = input.frameEvents();
+    auto has = [&](Kind k) {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const engine::InputEvent& e) { return e.kind == k; });
+    };
+    bool held = has(Kind::MouseUp) || (!has(Kind::MouseDown) && input.GetMouseButton(0));
+    for (const engine::InputEvent& e : events) {
+        const engine::Vector3 at{e.position.x, e.position.y, 0};
+        if (e.kind == Kind::MouseDown) {
+            held = true;
+            if (mayPress) Press(at);
+        } else if (e.kind == Kind::MouseMove) {
+            if (held && draggedBlock.alive()) Drag(at);
+        } else if (e.kind == Kind::MouseUp) {
+            held = false;
+            if (draggedBlock.alive()) Release();
+        }
     }
+    if (held && draggedBlock.alive()) Drag(input.mousePosition());
 }
 
 void InputManager::Press(engine::Vector3 screenPoint) {
@@ -130,6 +153,30 @@ void InputManager::Drag(engine::Vector3 screenPoint) {
         }
     }
     piece.ChangeColor(tint);
+    // Where it would rest, the squares it would take show so by lightness as well as by hue.
+    if (tint == BlockColorType::Current) {
+        if (LandingPreview* preview = PreviewFor(piece)) {
+            const engine::SortingGroup* group = GroupOf(piece);
+            preview->Show(BlockPosition(first, piece.size), piece.size,
+                          group != nullptr ? group->sortingOrder : 0);
+        }
+    } else if (LandingPreview* shown = landing_.get()) {
+        shown->Hide();
+    }
+}
+
+LandingPreview* InputManager::PreviewFor(const Block& piece) {
+    engine::Transform* parent = piece.transform().parent();
+    if (parent == nullptr) return nullptr;
+    LandingPreview* preview = landing_.get();
+    if (preview == nullptr || preview->pendingDestroy()) {
+        engine::GameObject& o = scene().CreateGameObject("LandingPreview", parent);
+        preview = &o.AddComponent<LandingPreview>();
+        landing_ = scene().HandleOf(*preview);
+    } else if (preview->transform().parent() != parent) {
+        preview->transform().SetParent(parent, false);
+    }
+    return preview;
 }
 
 void InputManager::Release() {
@@ -208,6 +255,7 @@ void InputManager::MoveDraggedBlock() {
 }
 
 void InputManager::ResetDraggedBlock() {
+    if (LandingPreview* preview = landing_.get()) preview->Hide();
     draggedBlock.reset();
     startPos = engine::Vector3::zero();
 }

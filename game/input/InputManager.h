@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 
 class Block;
+class LandingPreview;
 
 class InputManager : public engine::Component {
 public:
@@ -36,6 +37,8 @@ public:
     void ResetDraggedBlock();
     // The snapped local position of a piece whose first cell is at world `o`, of size `s`.
     static engine::Vector3 BlockPosition(engine::Vector3 o, engine::Vector2 s);
+    // The frame on the squares a held piece would rest on; none until a piece first fits.
+    LandingPreview* landingPreview() const { return landing_.get(); }
 
 protected:
     void OnDestroy() override;
@@ -48,6 +51,10 @@ private:
     void Place(Block& piece);
     void Return(Block& piece);
     void SetTeachObjectShown(bool shown);
+    // The held piece's landing preview, made under the piece's parent on first use.
+    LandingPreview* PreviewFor(const Block& piece);
+
+    engine::Handle<LandingPreview> landing_;
 
     static inline engine::InstanceSlot<InputManager> instance;
 };

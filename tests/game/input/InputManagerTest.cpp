@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
+#include "game/puzzle/LandingPreview.h"
 #include "tests/support/TouchDriver.h"
 
 namespace {
@@ -84,10 +85,19 @@ TEST_F(InputManagerTest, TintFollowsWhereTheHeldPieceIs) {
         {{-2.7f, -8}, "#E0A8AA"},     // off the board
     };
     for (const Case& c : cases) {
-        touch.Drag(b, touch.WorldOfLevelPoint(c.at), false);
+        // A little off the squares' centres: the landing preview keeps to the grid.
+        touch.Drag(b, touch.WorldOfLevelPoint(c.at) + engine::Vector3(0.2f, -0.15f, 0), false);
         EXPECT_TRUE(Tinted(b, c.tint)) << c.tint << " at " << c.at;
         EXPECT_NEAR(b.transform().position().z, -2, 1e-5f);
+        const bool fits = std::string(c.tint) == "#B2E0B4";
+        const LandingPreview* preview = InputManager::Instance()->landingPreview();
+        EXPECT_EQ(preview != nullptr && preview->shown(), fits) << c.at;
+        if (fits && preview != nullptr) {
+            EXPECT_EQ(preview->centre(), engine::Vector3(c.at.x, c.at.y, -1));
+            EXPECT_EQ(preview->size(), b.size);
+        }
         touch.Up(touch.ScreenOf(b.transform().position()));
+        EXPECT_FALSE(preview != nullptr && preview->shown()) << "let go: no preview";
         h.Millis(400);
     }
 }
