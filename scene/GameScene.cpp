@@ -459,6 +459,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     });
     managers.AddComponent<AudioManager>([&](AudioManager& a) {
         a.device = audio;
+        c.privacyPolicyUrl = GameConstManager::ConfiguredPrivacyUrl;
         for (const SoundRecordData& r : sounds_) {
             AudioManager::SoundObject so;
             so.audioUse = r.use;

@@ -15,6 +15,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichLabel.h"
+#include "engine/ui/RecyclingScrollList.h"
 #include "engine/ui/RichText.h"
 #include "game/puzzle/GameConstManager.h"
 #include "game/screens/UIType.h"
@@ -24,6 +25,7 @@
 #include "game/screens/levelselect/ScrollView.h"
 #include "game/screens/loading/LoadingWindow.h"
 #include "game/screens/settings/SettingView.h"
+#include "game/screens/privacy/PrivacyView.h"
 #include "scene/AssetFiles.h"
 #include "scene/GameScene.h"
 #include "scene/GameViewTemplate.h"
@@ -55,6 +57,10 @@ constexpr float kEntryPitch = 240;
 
 GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* parent) {
     GameObject& o = s.CreateGameObject(name, parent);
+// The privacy panel's lines: how wide the text may run and the pitch of its lines.
+constexpr float kPolicyLineWidth = 800;
+constexpr float kPolicyLineHeight = 60;
+constexpr float kPolicyInset = 60;  // the card's margin beside the text
     o.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
         r.Stretch({0, 0}, {1, 1});
     });
@@ -298,8 +304,71 @@ void ScreenTemplates::Build(engine::Scene& scene) const {
     ui.AddSpriteSet(std::move(digits));
     auto& resources = scene.CreateGameObject("Resources").AddComponent<engine::Resources>();
     resources.Register(UIType::LoadingWindow.Path, *splash_);
+
+    // The privacy panel: the policy's lines in a list cut off at the card's text area.
+    policyLine_ = std::make_unique<engine::Template>(
+        "PolicyLine", [](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+            GameObject& row = s.CreateGameObject("PolicyLine", parent);
+            row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Place({0.5f, 1}, {kPolicyLineWidth, kPolicyLineHeight});
+            });
+            GameObject& text = Node(s, "Text", &row.transform());
+            auto& label = AddLabel(text, "", 40, kInk);
+            label.align = engine::TextAlign::Left;
+            row.AddComponent<PolicyLineCell>().label = s.HandleOf(label);
+            return row;
+        });
+    privacy_ = std::make_unique<engine::Template>(
+        "PrivacyView", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+            GameObject& panel = Node(s, "PrivacyView", parent);
+            panel.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
+            panel.SetActive(false);
+            auto& dim = AddImage(panel, engine::Sprite{}, Color(0.08f, 0.12f, 0.18f, 0.55f));
+            dim.raycastTarget = true;  // nothing beneath takes a touch while the panel shows
+            PrivacyView& view = panel.AddComponent<PrivacyView>();
+            view.lineWidth = kPolicyLineWidth;
+            const engine::Handle<PrivacyView> h = s.HandleOf(view);
+
+            GameObject& card =
+                Placed(s, "Card", panel, {0.5f, 0.5f}, {kPolicyLineWidth + 2 * kPolicyInset, 1560});
+            AddImage(card, UiSprite("ui/panel", 192, 192), Color::white(), 64).raycastTarget = true;
+            AddLabel(Placed(s, "Title", card, {0.5f, 1}, {640, 120}, {0, -110}), "Privacy policy",
+                     72, kInk);
+            RoundButton(s, "PrivacyClose", card, {1, 1}, {-80, -80}, "ui/icon_close", 120)
+                .onClick.AddListener([h] {
+                    if (PrivacyView* v = h.get()) v->CloseBtnClick();
+                });
+            GameObject& text = s.CreateGameObject("PolicyText", &card.transform());
+            text.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({0, 0}, {1, 1}, {kPolicyInset, 70}, {-kPolicyInset, -200});
+            });
+            text.AddComponent<engine::RectMask>();
+            auto& list = text.AddComponent<engine::RecyclingScrollList>(
+                [this](engine::RecyclingScrollList& l) { l.cellTemplate = *policyLine_; });
+            list.SetCellSize(kPolicyLineHeight);
+            list.SetPaddingTail(24);
+            auto lines = std::make_unique<PolicyLines>();
+            lines->bodySize = 40;
+            lines->headingSize = 50;
+            lines->bodyColor = kInk;
+            lines->headingColor = kInk;
+            list.SetContext(std::move(lines));
+            view.textList = s.HandleOf(list);
+
+            GameObject& track = s.CreateGameObject("ScrollBar", &card.transform());
+            track.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+                r.Stretch({1, 0}, {1, 1}, {-36, 80}, {-26, -210});
+            });
+            AddImage(track, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.08f));
+            GameObject& thumb = Node(s, "Thumb", &track.transform());
+            AddImage(thumb, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.45f));
+            view.scrollTrack = track.handle();
+            view.scrollThumb = s.HandleOf(*thumb.GetComponent<engine::RectTransform>());
+            return panel;
+        });
     resources.Register(UIType::LevelView.Path, *levelSelect_);
     resources.Register(UIType::GameView.Path, *gameView_);
 }
 
 }  // namespace scene
+    resources.Register(UIType::PrivacyView.Path, *privacy_);

@@ -1,5 +1,5 @@
 // The screens' templates (splash, level select and game screen, each with the settings panel),
-// registered under their resource paths, and the canvas they live on.
+// and the privacy panel's, registered under their resource paths, and the canvas they live on.
 #pragma once
 
 #include <memory>
@@ -33,6 +33,7 @@ public:
     const engine::Template& levelSelect() const { return *levelSelect_; }
     const engine::Template& gameView() const { return *gameView_; }
 
+    const engine::Template& privacy() const { return *privacy_; }
 private:
     std::string assetsDir_;
     std::unique_ptr<engine::SkeletonData> splashSkeleton_;
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<engine::Template> levelRow_;
     std::unique_ptr<MascotBuilder> mascot_;
     std::unique_ptr<engine::Template> gameView_;
+    std::unique_ptr<engine::Template> policyLine_;
+    std::unique_ptr<engine::Template> privacy_;
 };
 
 }  // namespace scene

@@ -1,7 +1,11 @@
-// Start-up arithmetic of the game constants.
+// Start-up arithmetic of the game constants, and the privacy settings the build bakes in.
 #include "game/puzzle/GameConstManager.h"
 
+#include "game/puzzle/PrivacySettings.h"
 #include "game/support/RanndomExtensions.h"
+
+const std::string GameConstManager::ConfiguredPrivacyUrl = PLUGBOARD_PRIVACY_URL;
+const std::string GameConstManager::PrivacyContact = PLUGBOARD_PRIVACY_CONTACT;
 
 void GameConstManager::Initialized() {
     LowProbabilityCount = RanndomExtensions::CalculateEventTriggerInterval(LowProbabilityShowAds);

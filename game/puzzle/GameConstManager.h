@@ -66,6 +66,11 @@ public:
     // The live component: the stored one, or the first found in the scene.
     static GameConstManager* Instance() { return instance.Get(); }
 
+    // From the build configuration: the policy's address (empty when the game shows its own
+    // copy) and the contact that copy names.
+    static const std::string ConfiguredPrivacyUrl;
+    static const std::string PrivacyContact;
+
     // Scene data.
     std::string privacyPolicyUrl;
     engine::Color BlockColor = engine::Color::white();

@@ -1,4 +1,4 @@
-// The ten shared screen identities, made in this order.
+// The shared screen identities, made in this order, and the privacy panel's.
 #include "game/screens/UIType.h"
 
 #include "game/support/DebugHelper.h"
@@ -28,3 +28,4 @@ const UIType UIType::ScoreFailedView{"View/ScoreFailedView"};
 const UIType UIType::StarWinView{"View/StarWinView"};
 const UIType UIType::StarFailedView{"View/StarFailedView"};
 const UIType UIType::LoadingWindow{"View/LoadingWindow"};
+const UIType UIType::PrivacyView{"View/PrivacyView"};

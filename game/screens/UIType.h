@@ -28,4 +28,6 @@ public:
     static const UIType StarWinView;
     static const UIType StarFailedView;
     static const UIType LoadingWindow;
+    // Not pushed on the stack: the privacy panel, shown over whichever screen opened it.
+    static const UIType PrivacyView;
 };

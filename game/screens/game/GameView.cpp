@@ -14,6 +14,7 @@
 #include "game/puzzle/GameConstManager.h"
 #include "game/save/GameDataManager.h"
 #include "game/screens/ContextManager.h"
+#include "game/screens/privacy/PrivacyView.h"
 #include "game/support/DebugHelper.h"
 #include "game/support/Tool.h"
 
@@ -211,8 +212,9 @@ void GameView::OnHintBtnClick() {
 }
 
 void GameView::OnPrivacyPolicyBtnClick() {
-    if (const GameConstManager* constants = GameConstManager::Instance())
-        scene().platform().OpenURL(constants->privacyPolicyUrl);
+    const GameConstManager* constants = GameConstManager::Instance();
+    PrivacyView::ShowPolicy(scene().platform(),
+                            constants != nullptr ? constants->privacyPolicyUrl : std::string());
 }
 
 void GameView::OnNextLevelBtnClick() {

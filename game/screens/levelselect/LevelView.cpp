@@ -8,6 +8,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/GameConstManager.h"
+#include "game/screens/privacy/PrivacyView.h"
 #include "game/support/DebugHelper.h"
 
 namespace {
@@ -57,6 +58,7 @@ void LevelView::OnCancelHomeBtnClick() {
 }
 
 void LevelView::OnPrivacyPolicyBtnClick() {
-    if (const GameConstManager* constants = GameConstManager::Instance())
-        scene().platform().OpenURL(constants->privacyPolicyUrl);
+    const GameConstManager* constants = GameConstManager::Instance();
+    PrivacyView::ShowPolicy(scene().platform(),
+                            constants != nullptr ? constants->privacyPolicyUrl : std::string());
 }
