@@ -153,6 +153,35 @@ TEST_F(ControlsTest, TouchesOnControlsAreClaimedAndOthersReachTheGame) {
     EXPECT_EQ(top, 1);
 }
 
+// A quick finger brings its press and first moves in one frame: the control under the press
+// takes the touch, wherever the finger is by the time the frame runs.
+TEST_F(ControlsTest, AFlickBelongsToWhatLayUnderItsPress) {
+    const Vector2 outside{at.x, at.y + 500};
+    struct Case {
+        const char* name;
+        Vector2 press, moveTo;
+        bool claimed;  // kept from the game
+        int clicks;    // after a release where the move went
+    };
+    const Case cases[] = {
+        {"on the button, moved within it", at, {at.x + 100, at.y}, true, 1},
+        {"on the button, flicked off it", at, outside, true, 0},
+        {"off every control, flicked onto the button", outside, at, false, 0},
+    };
+    InputState& in = platform.Input();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        in.TouchDown(0, c.press);
+        in.TouchMove(0, c.moveTo);
+        Frame();
+        EXPECT_EQ(in.touchCount(), c.claimed ? 0 : 1);
+        Up(c.moveTo);
+        EXPECT_EQ(clicks, c.clicks);
+        Frame();
+    }
+}
+
 TEST_F(ControlsTest, TwoFingersOnTwoControlsAreIndependent) {
     Button& other = MakeButton("Other", {0.5f, 0.2f}, {300, 120});
     int otherClicks = 0;
