@@ -1,6 +1,7 @@
 // The input routine driven by touches: taps, drags, tints, placing, returning, the guard.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,35 @@ TEST_F(InputManagerTest, OnlyTouchZeroIsReadAndAStillTouchDoesNotDrag) {
     EXPECT_EQ(b.transform().position(), held) << "a second finger moves nothing";
     touch.Up(s);
     EXPECT_EQ(b.transform().localEulerZ(), 270.0f) << "down and up in place: a tap";
+}
+
+TEST_F(InputManagerTest, TheMouseSourceTakesAFramesEventsInOrderToo) {
+    InputManager& input = *InputManager::Instance();
+    input.isMouseInput = true;
+    engine::InputState& in = h.platform.Input();
+    Block& b = piece(0);
+    const engine::Vector2 press = touch.ScreenOf(b.transform().position());
+    const engine::Vector2 over = touch.ScreenOf(touch.WorldOfLevelPoint({-1.5f, -1.0f}));
+    const engine::Vector2 fits = touch.ScreenOf(SolutionWorld(0));
+    // Pressed on the piece and moved on within one frame: taken, and it follows.
+    in.MouseDown(press);
+    in.MouseMove(over);
+    h.Frames(1);
+    ASSERT_EQ(input.draggedBlock.get(), &b);
+    auto near = [&](engine::Vector2 p) {
+        const engine::Vector2 at = touch.ScreenOf(b.transform().position());
+        return std::fabs(at.x - p.x) < 0.01f && std::fabs(at.y - p.y) < 0.01f;
+    };
+    EXPECT_TRUE(near(over));
+    h.Frames(3);  // held still: it stays
+    EXPECT_TRUE(near(over));
+    // Moved to where it fits and let go in one frame: placed there.
+    in.MouseMove(fits);
+    in.MouseUp(fits);
+    h.Frames(1);
+    EXPECT_FALSE(input.draggedBlock.alive());
+    ASSERT_EQ(h.board().inputBlocks.size(), 1u);
+    EXPECT_EQ(&h.board().TopAt({2, 4}), &b.Tile(0));
 }
 
 TEST(InputSnapTest, BlockPositionCentresThePieceOnTheSquaresOfItsCells) {
