@@ -49,7 +49,8 @@ public:
     // routine waiting for time is due (one waiting for frames runs on whatever frame comes
     // next) or the catch-up wake, whichever is sooner; after that, for input alone.
     int IdleWaitMs(bool pictureChanged) {
-        const std::int64_t now = scene_.timeMicros();
+        // Frame time: it goes on while game time is held, so the catch-up still comes.
+        const std::int64_t now = scene_.realTimeMicros();
         if (pictureChanged) {
             unchanged_ = 0;
             changedAt_ = now;
@@ -65,11 +66,15 @@ public:
         } else if (const std::int64_t left = changedAt_ + kIdleWakeMs * 1000 - now; left > 0) {
             wait = (left + 999) / 1000;
         }
-        if (auto due = scene_.scheduler().NextDueMicros()) {
+        auto sooner = [&wait](std::int64_t dueIn) {
             // Due already (started after this frame's routines ran): the next frame runs it.
-            const std::int64_t ms = std::max<std::int64_t>(1, (*due - now + 999) / 1000);
+            const std::int64_t ms = std::max<std::int64_t>(1, (dueIn + 999) / 1000);
             if (wait == kWaitForever || ms < wait) wait = ms;
-        }
+        };
+        // Held game time does not move: what waits for it is not due until it runs again.
+        if (auto due = scene_.scheduler().NextDueMicros(); due && !scene_.gameTimeHeld())
+            sooner(*due - scene_.timeMicros());
+        if (auto due = scene_.scheduler().NextRealDueMicros()) sooner(*due - now);
         return wait == kWaitForever ? kWaitForever
                                     : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
     }
@@ -79,7 +84,7 @@ private:
     Clock& clock_;
     std::int64_t frames_ = 0;
     int unchanged_ = 0;
-    std::int64_t changedAt_ = 0;  // scene time of the last changed picture
+    std::int64_t changedAt_ = 0;  // frame time of the last changed picture
     int idleWakeMs_ = 0;          // 0: the catch-up wake, then input alone
 };
 

@@ -22,6 +22,13 @@ void WaitForSeconds::await_suspend(Routine::handle_type h) const {
     r->dueMicros = r->scheduler->nowMicros() + std::llround(seconds * 1e6);
 }
 
+void WaitForSecondsRealtime::await_suspend(Routine::handle_type h) const {
+    RoutineRecord* r = h.promise().record;
+    r->resumePoint = h;
+    r->wait = RoutineRecord::Wait::RealTime;
+    r->dueMicros = r->scheduler->realMicros() + std::llround(seconds * 1e6);
+}
+
 void Delay::await_suspend(Routine::handle_type h) const {
     RoutineRecord* r = h.promise().record;
     r->resumePoint = h;
@@ -125,7 +132,8 @@ void Scheduler::RunDue() {
         RoutineRecord& r = *records_[i];
         if (r.dead || r.running || r.stopRequested) continue;
         bool due = (r.wait == RoutineRecord::Wait::Frames && frame_ >= r.dueFrame) ||
-                   (r.wait == RoutineRecord::Wait::Time && now_ >= r.dueMicros);
+                   (r.wait == RoutineRecord::Wait::Time && now_ >= r.dueMicros) ||
+                   (r.wait == RoutineRecord::Wait::RealTime && real_ >= r.dueMicros);
         if (due) Resume(r);
     }
     if (runDepth_ == 0) {
@@ -138,6 +146,15 @@ std::optional<std::int64_t> Scheduler::NextDueMicros() const {
     std::optional<std::int64_t> best;
     for (auto& r : records_) {
         if (r->dead || r->wait != RoutineRecord::Wait::Time) continue;
+        if (!best || r->dueMicros < *best) best = r->dueMicros;
+    }
+    return best;
+}
+
+std::optional<std::int64_t> Scheduler::NextRealDueMicros() const {
+    std::optional<std::int64_t> best;
+    for (auto& r : records_) {
+        if (r->dead || r->wait != RoutineRecord::Wait::RealTime) continue;
         if (!best || r->dueMicros < *best) best = r->dueMicros;
     }
     return best;

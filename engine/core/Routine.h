@@ -96,7 +96,7 @@ struct RoutineRecord {
     ObjectId bound;  // an object the routine acts on: it ends when that object goes
     Routine root;
     std::coroutine_handle<> resumePoint;
-    enum class Wait { None, Frames, Time } wait = Wait::None;
+    enum class Wait { None, Frames, Time, RealTime } wait = Wait::None;
     std::int64_t dueFrame = 0;
     std::int64_t dueMicros = 0;
     bool running = false;
@@ -120,6 +120,16 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
+// Waits `seconds` of frame time, whether game time runs or stands still (an ad over the game):
+// for what shows above a held game.
+struct WaitForSecondsRealtime {
+    double seconds = 0;
+    explicit WaitForSecondsRealtime(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::handle_type h) const;
+    void await_resume() const noexcept {}
+};
+
 // A millisecond delay whose continuation runs on the main thread in the frame loop.
 struct Delay {
     int milliseconds = 0;
@@ -132,8 +142,10 @@ struct Delay {
 // Owns the started routines and resumes them when due. Main thread only.
 class Scheduler {
 public:
-    Scheduler(const std::int64_t& frame, const std::int64_t& nowMicros)
-        : frame_(frame), now_(nowMicros) {}
+    // `realMicros`: frame time that goes on while game time stands still (none: game time).
+    Scheduler(const std::int64_t& frame, const std::int64_t& nowMicros,
+              const std::int64_t* realMicros = nullptr)
+        : frame_(frame), now_(nowMicros), real_(realMicros != nullptr ? *realMicros : nowMicros) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -151,10 +163,13 @@ public:
     // The earliest game time at which a routine waiting for time becomes due. Routines waiting
     // for frames (an input poll) are left out: they run on whatever frame comes next.
     std::optional<std::int64_t> NextDueMicros() const;
+    // The same for routines waiting for frame time (WaitForSecondsRealtime), in that time.
+    std::optional<std::int64_t> NextRealDueMicros() const;
     std::size_t Count() const;
 
     std::int64_t frame() const { return frame_; }
     std::int64_t nowMicros() const { return now_; }
+    std::int64_t realMicros() const { return real_; }
 
 private:
     void Resume(RoutineRecord& r);
@@ -163,6 +178,7 @@ private:
 
     const std::int64_t& frame_;
     const std::int64_t& now_;
+    const std::int64_t& real_;
     std::uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<RoutineRecord>> records_;
     int runDepth_ = 0;

@@ -367,7 +367,9 @@ void Scene::StepComponents() {
 }
 
 void Scene::Tick(std::int64_t dtMicros) {
-    deltaMicros_ = std::clamp<std::int64_t>(dtMicros, 0, kMaxFrameMicros);
+    const std::int64_t step = std::clamp<std::int64_t>(dtMicros, 0, kMaxFrameMicros);
+    realMicros_ += step;
+    deltaMicros_ = gameTimeHeld_ ? 0 : step;
     timeMicros_ += deltaMicros_;
     ++frame_;
     if (platform_ != nullptr) platform_->Input().NewFrame();

@@ -55,6 +55,11 @@ public:
     // One frame: time advances by dt (clamped), components step, due routines resume,
     // the dispatch queue drains, destroyed objects are freed.
     void Tick(std::int64_t dtMicros);
+    // While held (an ad over the game, as an Android ad activity stops the game under it),
+    // frames still come but game time stands still: time() stays, deltaTime() is 0 and routines
+    // waiting for game time wait. Frame time (realTimeMicros) goes on either way.
+    void HoldGameTime(bool held) { gameTimeHeld_ = held; }
+    bool gameTimeHeld() const { return gameTimeHeld_; }
     // Sends OnApplicationPause to every live component on an active object.
     void BroadcastApplicationPause(bool paused);
 
@@ -82,6 +87,8 @@ public:
     double time() const { return static_cast<double>(timeMicros_) / 1e6; }
     std::int64_t timeMicros() const { return timeMicros_; }
     float deltaTime() const { return static_cast<float>(deltaMicros_) / 1e6f; }
+    // The frames' time, held game time included.
+    std::int64_t realTimeMicros() const { return realMicros_; }
     std::int64_t frameCount() const { return frame_; }
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -129,8 +136,10 @@ private:
     std::int64_t frame_ = 0;
     std::int64_t timeMicros_ = 0;
     std::int64_t deltaMicros_ = 0;
+    std::int64_t realMicros_ = 0;
+    bool gameTimeHeld_ = false;
     int targetFrameRate_ = 60;
-    Scheduler scheduler_{frame_, timeMicros_};
+    Scheduler scheduler_{frame_, timeMicros_, &realMicros_};
     std::unique_ptr<ObjectPool> pool_;
     DispatchQueue dispatch_;
 };

@@ -15,6 +15,17 @@ namespace {
 
 struct Waiter : Component {
     Routine Sleep(int ms) { co_await Delay(ms); }
+    // Counts the seconds of one kind of time it waited out.
+    Routine Tally(bool frameTime, int* seconds) {
+        for (;;) {
+            if (frameTime) {
+                co_await WaitForSecondsRealtime(1);
+            } else {
+                co_await WaitForSeconds(1);
+            }
+            ++*seconds;
+        }
+    }
     Routine Poll() {
         for (;;)
             co_await NextFrame{};
@@ -88,6 +99,34 @@ TEST_F(FrameLoopTest, PostedWorkEndsTheWaitThroughTheHookFromAnyThread) {
     scene.dispatch().SetWakeHook({});
     scene.dispatch().Post([] {});
     EXPECT_EQ(wakes.load(), 1);
+}
+
+// Held game time (an ad over the game): frames come and frame time goes on, game time and what
+// waits for it do not, and the idle loop wakes for the frame-time waits alone.
+TEST_F(FrameLoopTest, HeldGameTimeStandsStillWhileFrameTimeAndItsRoutinesGoOn) {
+    int game = 0, frame = 0;
+    waiter.StartCoroutine(waiter.Tally(false, &game));
+    waiter.StartCoroutine(waiter.Tally(true, &frame));
+    loop.RunFrames(150);  // 1.5 s
+    EXPECT_EQ(game, 1);
+    EXPECT_EQ(frame, 1);
+
+    scene.HoldGameTime(true);
+    const std::int64_t heldAt = scene.timeMicros(), realAt = scene.realTimeMicros();
+    loop.RunFrames(300);
+    EXPECT_EQ(scene.timeMicros(), heldAt);
+    EXPECT_EQ(scene.deltaTime(), 0.0f);
+    EXPECT_EQ(scene.realTimeMicros(), realAt + 3'000'000);
+    EXPECT_EQ(game, 1) << "a game-time routine went on under the hold";
+    EXPECT_EQ(frame, 4);
+    // The game-time routine's second is half gone and stays so; the frame-time one is due in
+    // half a second of frame time.
+    EXPECT_EQ(SettledWait(), 460);
+
+    scene.HoldGameTime(false);
+    loop.RunFrames(50);
+    EXPECT_EQ(game, 2) << "it goes on from where it stood";
+    EXPECT_EQ(frame, 5);
 }
 
 }  // namespace
