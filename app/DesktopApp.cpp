@@ -52,7 +52,7 @@ bool Prepare(engine::SdlPlatform& platform, app::GameApp& game, engine::DrawList
         // are decoded when they first show, after the first frame is up).
         engine::BuildDrawList(game.scene(), *cam, platform.ScreenWidth(), platform.ScreenHeight(),
                               list);
-        engine::SdlRenderer::PlanImages(list, platform.StreamingAssetsPath(), images);
+        engine::SdlRenderer::PlanImages(list, images);
         images.Start();
     }
     return true;
@@ -86,7 +86,8 @@ const char* DesktopUsage() {
   --window WxH     window size in screen points (default 540x960, portrait)
   --fullscreen     fill the screen
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
-  --assets DIR     the game's assets (default: the source tree's assets/)
+  --assets PATH    the game's assets: a folder, or a zip archive with them under assets/
+                   (default: the source tree's assets/)
   --mute           open no audio device
   --frames N       quit after N frames of the loop, printing when the first one was shown,
                    when the splash ended and when the first level took drags
@@ -202,7 +203,7 @@ int DesktopApp::Run() {
     std::unique_ptr<app::GameApp> game;
     engine::DrawList list;
     const std::string imageCache = (platform->dataDir() / "image-cache").string();
-    auto firstImages = std::make_unique<engine::ImageBatch>(imageCache);
+    auto firstImages = std::make_unique<engine::ImageBatch>(platform->Assets(), imageCache);
     std::string assetError;
     bool started = false;
     std::exception_ptr failure;

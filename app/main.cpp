@@ -24,7 +24,8 @@ constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [-
   --script FILE    read the script from FILE ("-" or no option: standard input)
   --screen WxH     screen size in pixels (default 1080x1920)
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: in memory for the run)
-  --assets DIR     the game's assets (default: the source tree's assets/)
+  --assets PATH    the game's assets: a folder, or a zip archive with them under assets/
+                   (default: the source tree's assets/)
   --step-ms N      game time per frame in milliseconds, 1..1000 (default 10)
   --ads MODE       the stand-in ads: card (default; ad-finish and ad-close drive the card),
                    instant, fail-init, fail-show

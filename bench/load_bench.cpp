@@ -134,8 +134,8 @@ public:
 
     // Decodes them all; returns the pixels decoded.
     double Decode(const std::string& cacheDir) const {
-        engine::ImageBatch batch(cacheDir);
-        engine::SdlRenderer::PlanImages(list_, platform_.StreamingAssetsPath(), batch);
+        engine::ImageBatch batch(platform_.Assets(), cacheDir);
+        engine::SdlRenderer::PlanImages(list_, batch);
         batch.Start();
         double pixels = 0;
         for (const std::string& name : batch.names()) {

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/JsonExcerpt.h"
 
@@ -25,16 +22,14 @@ json ParseJson(std::string_view text, const std::string& path) {
     }
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw AssetError(path + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::string ReadText(const engine::AssetSource& assets, const std::string& entry) {
+    engine::AssetText file = assets.Read(entry);
+    if (!file.ok) throw AssetError(file.error);
+    return std::move(file.text);
 }
 
-json ReadJson(const std::string& path) {
-    return ParseJson(ReadText(path), path);
+json ReadJson(const engine::AssetSource& assets, const std::string& entry) {
+    return ParseJson(ReadText(assets, entry), assets.Describe(entry));
 }
 
 // Typed member access that reports "<file>: <where>: <what>".
@@ -127,9 +122,9 @@ private:
 
 }  // namespace
 
-std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) {
-    const std::string path = assetsDir + "/pieces.json";
-    json doc = ReadJson(path);
+std::vector<PieceTemplateData> LoadPieceTemplates(const engine::AssetSource& assets) {
+    const std::string path = assets.Describe("pieces.json");
+    json doc = ReadJson(assets, "pieces.json");
     Reader top(path, "");
     std::vector<PieceTemplateData> out;
     const json& list = top.Array(top.Member(doc, "pieces"), "pieces");
@@ -163,14 +158,18 @@ std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) 
     return out;
 }
 
-std::string LevelTemplatePath(const std::string& assetsDir, int id) {
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%03d.json", id);
-    return assetsDir + "/levels/" + name;
+std::string LevelTemplateEntry(int id) {
+    char name[40];
+    std::snprintf(name, sizeof name, "levels/level_%03d.json", id);
+    return name;
 }
 
-LevelTemplateData LoadLevelTemplate(const std::string& path) {
-    return ParseLevelTemplate(ReadText(path), path);
+std::string LevelTemplatePath(const std::string& assetsDir, int id) {
+    return assetsDir + "/" + LevelTemplateEntry(id);
+}
+
+LevelTemplateData LoadLevelTemplate(const engine::AssetSource& assets, const std::string& entry) {
+    return ParseLevelTemplate(ReadText(assets, entry), assets.Describe(entry));
 }
 
 LevelTemplateData ParseLevelTemplate(std::string_view text, const std::string& path) {
@@ -222,12 +221,13 @@ LevelTemplateData ParseLevelTemplate(std::string_view text, const std::string& p
     return d;
 }
 
-std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) {
+std::vector<LevelTemplateData> LoadLevelTemplates(const engine::AssetSource& assets) {
     std::vector<LevelTemplateData> out;
     for (int id = 1;; ++id) {
-        const std::string path = LevelTemplatePath(assetsDir, id);
-        if (!std::filesystem::exists(path)) break;
-        LevelTemplateData d = LoadLevelTemplate(path);
+        const std::string entry = LevelTemplateEntry(id);
+        if (!assets.Exists(entry)) break;
+        const std::string path = assets.Describe(entry);
+        LevelTemplateData d = LoadLevelTemplate(assets, entry);
         if (d.id != id) {
             throw AssetError(path + ": \"id\" is " + std::to_string(d.id) +
                              ", the file name says " + std::to_string(id));
@@ -237,17 +237,18 @@ std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) 
     return out;
 }
 
-std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count) {
+std::vector<LevelTemplateData> ReadLevelTemplates(const engine::AssetSource& assets, int count) {
     std::vector<LevelTemplateData> out;
     for (int id = 1; id <= count; ++id) {
-        const std::string path = LevelTemplatePath(assetsDir, id);
+        const std::string entry = LevelTemplateEntry(id);
+        const std::string path = assets.Describe(entry);
         LevelTemplateData d;
-        if (!std::filesystem::exists(path)) {
+        if (!assets.Exists(entry)) {
             d.missing = true;
             d.problem = "the file is missing";
         } else {
             try {
-                d = LoadLevelTemplate(path);
+                d = LoadLevelTemplate(assets, entry);
                 if (d.id != id) {
                     d.problem = "\"id\" is " + std::to_string(d.id) + ", the file name says " +
                                 std::to_string(id);
@@ -266,11 +267,12 @@ std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, 
     return out;
 }
 
-PaletteData LoadPalette(const std::string& assetsDir) {
-    const std::string path = assetsDir + "/sprites/palette.json";
+PaletteData LoadPalette(const engine::AssetSource& assets) {
+    const std::string entry = "sprites/palette.json";
+    const std::string path = assets.Describe(entry);
     PaletteData d;
-    if (!std::filesystem::exists(path)) return d;
-    json doc = ReadJson(path);
+    if (!assets.Exists(entry)) return d;
+    json doc = ReadJson(assets, entry);
     Reader top(path, "");
     auto colour = [&](const char* name, engine::Color& out) {
         auto it = doc.find(name);
@@ -284,9 +286,10 @@ PaletteData LoadPalette(const std::string& assetsDir) {
     return d;
 }
 
-std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir) {
-    const std::string path = assetsDir + "/sounds/sounds.json";
-    json doc = ReadJson(path);
+std::vector<SoundRecordData> LoadSoundRecords(const engine::AssetSource& assets) {
+    const std::string entry = "sounds/sounds.json";
+    const std::string path = assets.Describe(entry);
+    json doc = ReadJson(assets, entry);
     Reader top(path, "");
     std::vector<SoundRecordData> out;
     const json& list = top.Array(top.Member(doc, "sounds"), "sounds");
@@ -303,6 +306,34 @@ std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir) {
         out.push_back(std::move(d));
     }
     return out;
+}
+
+std::unique_ptr<engine::SkeletonData> ReadDecorationSkeleton(const engine::AssetSource& assets,
+                                                             const std::string& entry,
+                                                             bool& missing, std::string& problem) {
+    missing = !assets.Exists(entry);
+    if (missing) {
+        problem = assets.Describe(entry) + ": missing";
+        return nullptr;
+    }
+    try {
+        return std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(assets, entry));
+    } catch (const engine::SkeletonDataError& e) {
+        problem = e.what();
+        return nullptr;
+    }
+}
+
+std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) {
+    return LoadPieceTemplates(*engine::OpenAssets(assetsDir));
+}
+
+std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir) {
+    return LoadLevelTemplates(*engine::OpenAssets(assetsDir));
+}
+
+std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count) {
+    return ReadLevelTemplates(*engine::OpenAssets(assetsDir), count);
 }
 
 }  // namespace scene

@@ -1,12 +1,15 @@
 // Reading the designer's files in assets/: piece templates, level templates, sound records.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/SkeletonData.h"
 #include "engine/core/Math.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/render/Color.h"
 
 namespace scene {
@@ -62,22 +65,37 @@ struct PaletteData {
     engine::Color cable{0.31f, 0.36f, 0.48f, 1};
 };
 
-PaletteData LoadPalette(const std::string& assetsDir);
+// Every reader takes the asset source the game reads; messages name the entry as it does
+// (Describe). Those taking a folder or archive's path open one for the call (the tools, tests).
+PaletteData LoadPalette(const engine::AssetSource& assets);
 
-// assets/pieces.json
+// pieces.json
+std::vector<PieceTemplateData> LoadPieceTemplates(const engine::AssetSource& assets);
 std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir);
-// assets/levels/level_NNN.json for N = 1, 2, ... until the first missing file.
+// levels/level_NNN.json for N = 1, 2, ... until the first missing entry.
+std::vector<LevelTemplateData> LoadLevelTemplates(const engine::AssetSource& assets);
 std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir);
-// assets/levels/level_NNN.json for N = 1 to `count`, entry N - 1 for level N. A file that is
+// levels/level_NNN.json for N = 1 to `count`, entry N - 1 for level N. A file that is
 // missing or cannot be used keeps its place, with `problem` saying why (and its data empty), so
 // a bad or missing level never shifts or cuts the ones after it.
+std::vector<LevelTemplateData> ReadLevelTemplates(const engine::AssetSource& assets, int count);
 std::vector<LevelTemplateData> ReadLevelTemplates(const std::string& assetsDir, int count);
-LevelTemplateData LoadLevelTemplate(const std::string& path);
+LevelTemplateData LoadLevelTemplate(const engine::AssetSource& assets, const std::string& entry);
 // The same from the file's text, read from `path` (what messages name).
 LevelTemplateData ParseLevelTemplate(std::string_view text, const std::string& path);
-// assets/sounds/sounds.json
-std::vector<SoundRecordData> LoadSoundRecords(const std::string& assetsDir);
+// sounds/sounds.json
+std::vector<SoundRecordData> LoadSoundRecords(const engine::AssetSource& assets);
 
+// Reads the skeleton of a decoration the game can do without (the splash's logo, a board
+// character, the mascot): nullptr when the entry is missing (`missing` set) or cannot be used,
+// with `problem` naming the file and what is wrong, so the caller warns once and draws a
+// stand-in.
+std::unique_ptr<engine::SkeletonData> ReadDecorationSkeleton(const engine::AssetSource& assets,
+                                                             const std::string& entry,
+                                                             bool& missing, std::string& problem);
+
+// "levels/level_NNN.json", and the file under a folder (where the level generator writes it).
+std::string LevelTemplateEntry(int id);
 std::string LevelTemplatePath(const std::string& assetsDir, int id);
 
 }  // namespace scene

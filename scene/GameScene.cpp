@@ -2,7 +2,6 @@
 #include "scene/GameScene.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -132,49 +131,58 @@ engine::Template SparkTemplate(std::string name, float duration) {
     });
 }
 
-// The board characters' skeletons. Where the folder has none (no art, as the test fixtures) the
-// plain sprite stands in, unanimated, with one warning; a broken file stops the game with its
-// name.
+// The board characters' skeletons. One that is missing (no art, as the test fixtures) or broken
+// is drawn as its plain sprite, unanimated, with one warning naming the file (one for all the
+// missing ones): the board plays the same without them.
 std::vector<std::unique_ptr<engine::SkeletonData>> LoadCharacterSkeletons(
-    const std::string& assetsDir) {
+    const engine::AssetSource& assets) {
     std::vector<std::unique_ptr<engine::SkeletonData>> out;
     std::string missing;
     for (int i = 0; i < kBoardCharacters; ++i) {
         const std::string name = "character_" + std::to_string(i);
-        const std::string path = assetsDir + "/skeletons/" + name + ".json";
-        if (!std::filesystem::exists(path)) {
-            missing += (missing.empty() ? "" : ", ") + name + ".json";
-            out.push_back(std::make_unique<engine::SkeletonData>(engine::SkeletonData::SingleSprite(
-                name, MakeSprite("character/" + std::to_string(i), 200, 200))));
-            continue;
+        const std::string entry = "skeletons/" + name + ".json";
+        bool absent = false;
+        std::string problem;
+        auto skeleton = ReadDecorationSkeleton(assets, entry, absent, problem);
+        if (!skeleton) {
+            if (absent) {
+                missing += (missing.empty() ? "" : ", ") + assets.Describe(entry);
+            } else {
+                engine::PlatformLog(engine::LogSeverity::Warning,
+                                    problem + "; that character is drawn without animation");
+            }
+            skeleton = std::make_unique<engine::SkeletonData>(engine::SkeletonData::SingleSprite(
+                name, MakeSprite("character/" + std::to_string(i), 200, 200)));
         }
-        try {
-            out.push_back(std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(path)));
-        } catch (const engine::SkeletonDataError& e) {
-            throw AssetError(e.what());
-        }
+        out.push_back(std::move(skeleton));
     }
     if (!missing.empty()) {
-        engine::PlatformLog(engine::LogSeverity::Warning,
-                            assetsDir + "/skeletons/: missing " + missing +
-                                "; those characters are drawn without animation");
+        engine::PlatformLog(
+            engine::LogSeverity::Warning,
+            "missing " + missing + "; those characters are drawn without animation");
     }
     return out;
 }
 
+// Whether the assets hold the screens: their art (the test fixtures have none, and play the board
+// alone). The splash's skeleton is only decoration: without it the screens still come.
+bool HoldsScreens(const engine::AssetSource& assets) {
+    return !assets.List("sprites/ui/").empty();
+}
+
 }  // namespace
 
-GameScene::GameScene(std::string assetsDir, Screens screens) : assetsDir_(std::move(assetsDir)) {
-    pieces_ = LoadPieceTemplates(assetsDir_);
+GameScene::GameScene(std::string assetsDir, Screens screens)
+    : assetsDir_(std::move(assetsDir)), assets_(engine::OpenAssets(assetsDir_)) {
+    pieces_ = LoadPieceTemplates(*assets_);
     // A bad level file is left out at start-up (the level set says why), not fatal here.
-    levels_ = ReadLevelTemplates(assetsDir_, LevelSet::kMaxLevels);
-    sounds_ = LoadSoundRecords(assetsDir_);
-    palette_ = LoadPalette(assetsDir_);
-    characterSkeletons_ = LoadCharacterSkeletons(assetsDir_);
+    levels_ = ReadLevelTemplates(*assets_, LevelSet::kMaxLevels);
+    sounds_ = LoadSoundRecords(*assets_);
+    palette_ = LoadPalette(*assets_);
+    characterSkeletons_ = LoadCharacterSkeletons(*assets_);
     MakeTemplates();
-    if (screens == Screens::IfPresent &&
-        std::filesystem::exists(std::filesystem::path(assetsDir_) / "skeletons" / "splash.json"))
-        screens_ = std::make_unique<ScreenTemplates>(assetsDir_);
+    if (screens == Screens::IfPresent && HoldsScreens(*assets_))
+        screens_ = std::make_unique<ScreenTemplates>(*assets_);
 }
 
 GameScene::~GameScene() = default;

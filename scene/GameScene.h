@@ -29,7 +29,7 @@ void FitView(engine::Scene& scene, int width, int height);
 // Whether the scene has the screens (the splash, the level select, the settings panel).
 enum class Screens {
     None,       // the board alone: tests of the board and the tools
-    IfPresent,  // the screens when the assets hold them (the splash's skeleton): the game
+    IfPresent,  // the screens when the assets hold them (their art, sprites/ui/): the game
 };
 
 class ScreenTemplates;
@@ -37,7 +37,9 @@ class ScreenTemplates;
 // Owns the templates, so it must outlive every scene built from it.
 class GameScene {
 public:
-    // Reads the asset files; throws AssetError naming the file and what is wrong.
+    // Reads the asset files from `assetsDir`, a folder or an archive (see engine::OpenAssets);
+    // throws AssetError naming the file and what is wrong. Decoration (skeletons) that is
+    // missing or broken is warned about and drawn without animation instead.
     explicit GameScene(std::string assetsDir, Screens screens = Screens::IfPresent);
     ~GameScene();
     GameScene(const GameScene&) = delete;
@@ -48,6 +50,8 @@ public:
     void Build(engine::Scene& scene, engine::AudioDevice* audio = nullptr) const;
 
     const std::string& assetsDir() const { return assetsDir_; }
+    // What the scene's files were read from; valid while this object lives.
+    const engine::AssetSource& assets() const { return *assets_; }
     const std::vector<PieceTemplateData>& pieces() const { return pieces_; }
     const std::vector<LevelTemplateData>& levels() const { return levels_; }
     bool hasScreens() const { return screens_ != nullptr; }
@@ -56,6 +60,7 @@ private:
     void MakeTemplates();
 
     std::string assetsDir_;
+    std::unique_ptr<engine::AssetSource> assets_;
     std::vector<PieceTemplateData> pieces_;
     std::vector<LevelTemplateData> levels_;
     std::vector<SoundRecordData> sounds_;

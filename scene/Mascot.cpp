@@ -1,8 +1,6 @@
 // The mascot's objects, and what makes it eat.
 #include "scene/Mascot.h"
 
-#include <filesystem>
-
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -54,19 +52,15 @@ void MascotFeeder::OnDisable() {
                                   Listener::Of(this, &MascotFeeder::OnGameWin));
 }
 
-MascotBuilder::MascotBuilder(const std::string& assetsDir) {
-    const std::string path = assetsDir + "/skeletons/mascot.json";
-    if (!std::filesystem::exists(path)) {
+MascotBuilder::MascotBuilder(const engine::AssetSource& assets) {
+    bool missing = false;
+    std::string problem;
+    skeleton_ = ReadDecorationSkeleton(assets, "skeletons/mascot.json", missing, problem);
+    if (!skeleton_) {
         engine::PlatformLog(engine::LogSeverity::Warning,
-                            path + ": missing; the mascot is drawn without animation");
+                            problem + "; the mascot is drawn without animation");
         skeleton_ = std::make_unique<engine::SkeletonData>(
             engine::SkeletonData::SingleSprite("mascot", ui::UiSprite("mascot/body", 240, 240)));
-        return;
-    }
-    try {
-        skeleton_ = std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(path));
-    } catch (const engine::SkeletonDataError& e) {
-        throw AssetError(e.what());
     }
 }
 

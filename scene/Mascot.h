@@ -40,9 +40,9 @@ public:
     // the mascot, so keep the box clear of the board and the tray.
     static constexpr float kDefaultSize = 300;
 
-    // Reads ASSETS_DIR/skeletons/mascot.json; throws AssetError naming the file when it is
-    // broken. Without the file the mascot is its body sprite alone, unanimated (one warning).
-    explicit MascotBuilder(const std::string& assetsDir);
+    // Reads skeletons/mascot.json. Missing or broken, the mascot is its body sprite alone,
+    // unanimated, with one warning naming the file.
+    explicit MascotBuilder(const engine::AssetSource& assets);
 
     // Builds the mascot under `parent`, an object below the canvas (it needs a RectTransform
     // ancestor or the canvas itself to lay out in): a "Mascot" box anchored at `anchor` of the

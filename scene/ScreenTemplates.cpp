@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
@@ -51,6 +52,8 @@ using ui::UiSprite;
 
 constexpr Color kSand{0.949f, 0.769f, 0.427f};  // the restart button (#F2C46D)
 
+// How long the splash stands without its skeleton: the shipped logo's time.
+constexpr float kStandInSplashSeconds = 1.8f;
 constexpr float kRowHeight = 250;
 constexpr float kEntrySize = 210;
 constexpr float kEntryPitch = 240;
@@ -177,12 +180,19 @@ SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
     return view;
 }
 
-ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(assetsDir) {
-    const std::string path = assetsDir + "/skeletons/splash.json";
-    try {
-        splashSkeleton_ = std::make_unique<engine::SkeletonData>(engine::ReadSkeletonData(path));
-    } catch (const engine::SkeletonDataError& e) {
-        throw AssetError(e.what());
+ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
+    bool missing = false;
+    std::string problem;
+    splashSkeleton_ = ReadDecorationSkeleton(assets, "skeletons/splash.json", missing, problem);
+    if (!splashSkeleton_) {
+        // The splash is only decoration: its board stands still for as long as the logo would
+        // play, then hands over as it would.
+        engine::PlatformLog(engine::LogSeverity::Warning,
+                            problem + "; the splash shows without its animation");
+        engine::SkeletonData standIn =
+            engine::SkeletonData::SingleSprite("splash", UiSprite("splash/board", 448, 448));
+        standIn.animations.push_back({"animation", kStandInSplashSeconds, {}});
+        splashSkeleton_ = std::make_unique<engine::SkeletonData>(std::move(standIn));
     }
 
     splash_ = std::make_unique<engine::Template>(
@@ -287,7 +297,7 @@ ScreenTemplates::ScreenTemplates(const std::string& assetsDir) : assetsDir_(asse
             return root;
         });
 
-    mascot_ = std::make_unique<MascotBuilder>(assetsDir_);
+    mascot_ = std::make_unique<MascotBuilder>(assets);
     gameView_ = std::make_unique<engine::Template>(GameViewTemplate(mascot_.get()));
 }
 

@@ -21,8 +21,9 @@ SettingView& SettingsPanel(engine::Scene& s, engine::GameObject& screen);
 
 class ScreenTemplates {
 public:
-    // Reads the splash's skeleton; throws AssetError naming the file.
-    explicit ScreenTemplates(const std::string& assetsDir);
+    // Reads the splash's and the mascot's skeletons from `assets`; either missing or broken is
+    // warned about (naming the file) and stood in for.
+    explicit ScreenTemplates(const engine::AssetSource& assets);
     ~ScreenTemplates();
 
     // Makes the "Canvas" root and a "Resources" object holding every screen template by path.
@@ -35,7 +36,6 @@ public:
 
     const engine::Template& privacy() const { return *privacy_; }
 private:
-    std::string assetsDir_;
     std::unique_ptr<engine::SkeletonData> splashSkeleton_;
     std::unique_ptr<engine::Template> splash_;
     std::unique_ptr<engine::Template> levelSelect_;

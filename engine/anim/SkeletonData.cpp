@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -325,12 +324,10 @@ SkeletonData SkeletonData::SingleSprite(std::string name, Sprite sprite) {
     return d;
 }
 
-SkeletonData ReadSkeletonData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SkeletonDataError(path + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseSkeletonData(ss.str(), path);
+SkeletonData ReadSkeletonData(const AssetSource& assets, const std::string& entry) {
+    const AssetText file = assets.Read(entry);
+    if (!file.ok) throw SkeletonDataError(file.error);
+    return ParseSkeletonData(file.text, assets.Describe(entry));
 }
 
 SkeletonData ParseSkeletonData(const std::string& text, const std::string& path) {

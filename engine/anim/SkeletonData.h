@@ -10,6 +10,7 @@
 
 #include "engine/core/Easing.h"
 #include "engine/core/Math.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/render/Color.h"
 #include "engine/render/Sprite.h"
 
@@ -89,10 +90,11 @@ struct SkeletonData {
     static SkeletonData SingleSprite(std::string name, Sprite sprite);
 };
 
-// Reads a skeleton file; throws SkeletonDataError naming the file, the member and the fault
-// (not JSON, a missing or mistyped member, an unknown member, an unknown bone, keys out of
-// order or past the animation's end, an unsafe sprite name).
-SkeletonData ReadSkeletonData(const std::string& path);
+// Reads the skeleton entry `entry` of `assets`; throws SkeletonDataError naming the file (or
+// the archive and entry), the member and the fault (missing, not JSON, a missing or mistyped
+// member, an unknown member, an unknown bone, keys out of order or past the animation's end, an
+// unsafe sprite name).
+SkeletonData ReadSkeletonData(const AssetSource& assets, const std::string& entry);
 // The same checks on text already read; `path` only names it in errors.
 SkeletonData ParseSkeletonData(const std::string& text, const std::string& path);
 

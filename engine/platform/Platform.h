@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/AdSdk.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/InputState.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/ToastBridge.h"
@@ -16,13 +17,6 @@ namespace engine {
 
 // Unknown: not yet determined (what a recorded orientation starts as).
 enum class ScreenOrientation { Unknown, Portrait, Landscape };
-
-// The text of a streaming asset, or why it could not be read.
-struct AssetText {
-    bool ok = false;
-    std::string text;
-    std::string error;
-};
 
 class Platform {
 public:
@@ -38,10 +32,14 @@ public:
     // Touches and the mouse; the frame loop starts each frame of it before the components step.
     InputState& Input() { return input_; }
 
-    // Root of the shipped assets; locations are formed by appending to it.
-    virtual std::string StreamingAssetsPath() const = 0;
-    // Reads a streaming asset whole (on Android this goes through the package, not a file).
-    virtual AssetText FetchStreamingAsset(const std::string& location) const = 0;
+    // The shipped files: every read of one goes through here (a folder, an archive laid out as
+    // an APK, the web package), by entry names relative to the assets' root. Valid while the
+    // platform lives and until UseAssets replaces it.
+    const AssetSource& Assets() const { return *assets_; }
+    // The folder or archive the assets come from, as given (for messages).
+    const std::string& StreamingAssetsPath() const { return assets_->location(); }
+    // Reads the entry (e.g. "tables/level_config.json") whole; the error names the entry.
+    AssetText FetchStreamingAsset(const std::string& entry) const { return assets_->Read(entry); }
 
     // Opens a web address in the system browser. Only http and https addresses are opened;
     // anything else is refused with a warning. Without a browser the address is only recorded.
@@ -69,8 +67,11 @@ public:
 protected:
     // Hands a checked address to the system browser; none here.
     virtual void OpenInBrowser(const std::string&) {}
+    // The assets at `location` (see OpenAssets); the working directory's until set.
+    void UseAssets(const std::string& location) { assets_ = OpenAssets(location); }
 
 private:
+    std::unique_ptr<AssetSource> assets_ = OpenAssets({});
     std::vector<std::string> openedUrls_;
     InputState input_;
     RecordingToastBridge recordedToasts_;

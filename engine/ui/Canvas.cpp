@@ -57,8 +57,7 @@ const SpriteSet* Canvas::FindSpriteSet(const std::string& name) const {
 void Canvas::Awake() {
     if (!scene().hasPlatform()) return;
     Platform* p = &scene().platform();
-    fonts_.SetFolder(p->StreamingAssetsPath() + "/fonts",
-                     [p](const std::string& path) { return p->FetchStreamingAsset(path); });
+    fonts_.SetAssets(&p->Assets(), "fonts");
 }
 
 void Canvas::Layout(const CanvasFit& fit) {

@@ -210,9 +210,9 @@ float FontFace::Kerning(char32_t left, char32_t right) const {
            scale_;
 }
 
-void FontLibrary::SetFolder(std::string folder, Reader reader) {
+void FontLibrary::SetAssets(const AssetSource* assets, std::string folder) {
     folder_ = std::move(folder);
-    reader_ = std::move(reader);
+    assets_ = assets;
     failed_.clear();
 }
 
@@ -233,13 +233,16 @@ int FontLibrary::atlasGrowths() const {
 Font* FontLibrary::Get(const std::string& name) {
     if (auto it = fonts_.find(name); it != fonts_.end()) return it->second.get();
     if (failed_.contains(name)) return nullptr;
-    const std::string path = folder_ + "/" + name + ".ttf";
+    const std::string entry = folder_ + "/" + name + ".ttf";
+    const std::string path = assets_ != nullptr ? assets_->Describe(entry) : entry;
     std::string error;
     std::unique_ptr<Font> font;
-    if (!reader_) {
+    if (assets_ == nullptr) {
         error = "no font folder is set";
-    } else if (AssetText file = reader_(path); !file.ok) {
-        error = file.error;
+    } else if (AssetText file = assets_->Read(entry); !file.ok) {
+        // The error names the entry first, as the warning does already.
+        error =
+            file.error.starts_with(path + ": ") ? file.error.substr(path.size() + 2) : file.error;
     } else {
         font = Font::Load(name, std::move(file.text), error);
     }

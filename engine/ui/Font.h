@@ -89,12 +89,11 @@ private:
     int growths_ = 0;
 };
 
-// The fonts a canvas draws with, read on first use from `<folder>/<name>.ttf`.
+// The fonts a canvas draws with, read on first use from the asset entry `<folder>/<name>.ttf`.
 class FontLibrary {
 public:
-    using Reader = std::function<AssetText(const std::string& path)>;
-
-    void SetFolder(std::string folder, Reader reader);
+    // `assets` must outlive the library (or the next SetAssets); messages name its entries.
+    void SetAssets(const AssetSource* assets, std::string folder);
     // nullptr when the file cannot be read or is not a font: warned about once, naming the file.
     // The pointer stays valid while the library lives.
     Font* Get(const std::string& name);
@@ -104,7 +103,7 @@ public:
 
 private:
     std::string folder_;
-    Reader reader_;
+    const AssetSource* assets_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
     std::unordered_set<std::string> failed_;
 };

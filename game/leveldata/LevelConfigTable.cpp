@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kTableLocation = "/tables/level_config.json";
+constexpr const char* kTableEntry = "tables/level_config.json";
 
 enum class Column { Id, BlockNum, BlockType, BlockInfo, BlockDir, Ignored };
 
@@ -211,11 +211,15 @@ std::optional<std::int32_t> IdOf(const json& row, const std::string& location,
 }  // namespace
 
 void LevelConfigTable::InitTableInfo(const engine::Platform& platform, BadRows badRows) {
-    location = platform.StreamingAssetsPath() + std::string(kTableLocation);
+    location = platform.Assets().Describe(kTableEntry);
     // The fetch is synchronous here: the platform returns only once the read is complete.
-    const engine::AssetText asset = platform.FetchStreamingAsset(location);
-    if (!asset.ok)
-        throw LevelTableError(location + ": cannot read the level table: " + asset.error);
+    const engine::AssetText asset = platform.FetchStreamingAsset(kTableEntry);
+    if (!asset.ok) {
+        // The error names the entry first, as this message does already.
+        std::string why = asset.error;
+        if (why.starts_with(location + ": ")) why.erase(0, location.size() + 2);
+        throw LevelTableError(location + ": cannot read the level table: " + why);
+    }
     InitFromText(asset.text, location, badRows);
 }
 

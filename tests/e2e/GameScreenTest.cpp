@@ -357,7 +357,8 @@ TEST(GameScreenTest, NextGoesOnUntilTheLastLevelWhichLeadsBackToTheLevelSelect) 
 TEST(GameScreenTest, NextOnTheLastPlayableLevelOfAShortSetLeadsToTheLevelSelect) {
     GameHarness h;  // the three-level fixture set
     h.Start();
-    const scene::ScreenTemplates screens{PLUGBOARD_ASSETS_DIR};
+    const auto assets = engine::OpenAssets(PLUGBOARD_ASSETS_DIR);
+    const scene::ScreenTemplates screens{*assets};
     screens.Build(*h.scene);
     h.saved().first_Game_b = false;
     Singleton<UIManager>::Create();

@@ -58,7 +58,7 @@ protected:
     }
 
     testsupport::GameHarness game{PLUGBOARD_ASSETS_DIR};
-    scene::MascotBuilder mascots{PLUGBOARD_ASSETS_DIR};
+    scene::MascotBuilder mascots{game.data->assets()};
     engine::Canvas* canvas = nullptr;
     engine::GameObject* box = nullptr;
     engine::SkeletonAnimation* character = nullptr;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/FolderAssets.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
 #include "engine/render/DrawList.h"
 
@@ -15,12 +16,7 @@ namespace testsupport {
 
 class SpriteFolder {
 public:
-    SpriteFolder() {
-        static std::atomic<int> n{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("plugboard-sprites-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        std::filesystem::create_directories(root_ / "sprites");
-    }
+    SpriteFolder() : root_(FreshRoot()) { std::filesystem::create_directories(root_ / "sprites"); }
     ~SpriteFolder() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
@@ -29,6 +25,9 @@ public:
     std::filesystem::path file(const std::string& name) const {
         return root_ / "sprites" / (name + ".png");
     }
+    // The folder as the game reads it, and an image's entry there.
+    const engine::AssetSource& assets() const { return assets_; }
+    static std::string entry(const std::string& name) { return "sprites/" + name + ".png"; }
 
     // One colour all over (alpha 0 for a clear image).
     void Solid(const std::string& name, engine::Rgba8 c, int w = 8, int h = 8) {
@@ -72,7 +71,14 @@ public:
     }
 
 private:
+    static std::filesystem::path FreshRoot() {
+        static std::atomic<int> n{0};
+        return std::filesystem::temp_directory_path() /
+               ("plugboard-sprites-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    }
+
     std::filesystem::path root_;
+    engine::FolderAssets assets_{root_.string()};
 };
 
 }  // namespace testsupport

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/FileAssets.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/MemoryPreferenceStore.h"
 
@@ -12,7 +11,8 @@ namespace engine {
 
 class HeadlessPlatform : public Platform {
 public:
-    explicit HeadlessPlatform(std::string assetsPath = {}) : assetsPath_(std::move(assetsPath)) {}
+    // `assetsPath`: a folder or an archive (see OpenAssets).
+    explicit HeadlessPlatform(const std::string& assetsPath = {}) { UseAssets(assetsPath); }
 
     int ScreenWidth() const override { return width_; }
     int ScreenHeight() const override { return height_; }
@@ -29,18 +29,13 @@ public:
     // Swaps in another store (a file-backed one for the runner's --data-dir).
     void SetPreferences(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
 
-    std::string StreamingAssetsPath() const override { return assetsPath_; }
-    void SetStreamingAssetsPath(std::string p) { assetsPath_ = std::move(p); }
-    AssetText FetchStreamingAsset(const std::string& location) const override {
-        return ReadTextFile(location);
-    }
+    void SetStreamingAssetsPath(const std::string& p) { UseAssets(p); }
 
 private:
     int width_ = 1080;
     int height_ = 1920;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     std::unique_ptr<PreferenceStore> prefs_ = std::make_unique<MemoryPreferenceStore>();
-    std::string assetsPath_;
 };
 
 }  // namespace engine

@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/platform/sdl/AssetRWops.h"
 
 namespace engine {
 namespace {
@@ -283,25 +286,9 @@ struct CacheHeader {
     std::uint32_t reserved = 0;
 };
 
-struct SourceStamp {
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    bool ok = false;
-};
-
-SourceStamp Stamp(const std::string& path) {
-    std::error_code ec;
-    SourceStamp s;
-    s.size = std::filesystem::file_size(path, ec);
-    if (ec) return s;
-    const auto t = std::filesystem::last_write_time(path, ec);
-    if (ec) return s;
-    s.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-    s.ok = true;
-    return s;
-}
-
-std::filesystem::path CacheFile(const std::string& cacheDir, const std::string& path, int longest) {
+// The cache's file for an image at a size: named after the archive or folder and the entry.
+std::filesystem::path CacheFile(const std::string& cacheDir, const AssetSource& assets,
+                                const std::string& entry, int longest) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     auto mix = [&](const std::string& text) {
         for (unsigned char c : text) {
@@ -309,15 +296,17 @@ std::filesystem::path CacheFile(const std::string& cacheDir, const std::string& 
             h *= 1099511628211ull;
         }
     };
-    mix(std::filesystem::absolute(path).string());
-    mix("#");  // two calls: GCC 12 at -O3 misreads "#" + string as an overlapping copy
+    mix(std::filesystem::absolute(assets.location()).string());
+    mix("#");  // one call each: GCC 12 at -O3 misreads "#" + string as an overlapping copy
+    mix(entry);
+    mix("#");
     mix(std::to_string(longest));
     char name[40];
     std::snprintf(name, sizeof name, "%016llx.px", static_cast<unsigned long long>(h));
     return std::filesystem::path(cacheDir) / name;
 }
 
-bool ReadCached(const std::filesystem::path& file, const SourceStamp& stamp, int longest,
+bool ReadCached(const std::filesystem::path& file, const AssetStamp& stamp, int longest,
                 DecodedImage& out) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) return false;
@@ -348,7 +337,7 @@ bool ReadCached(const std::filesystem::path& file, const SourceStamp& stamp, int
 }
 
 // Best effort: a cache that cannot be written only costs the next start its time.
-void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, int longest,
+void WriteCached(const std::filesystem::path& file, const AssetStamp& stamp, int longest,
                  const DecodedImage& image) {
     SDL_Surface* s = image.surface;
     if (s->format->format != kDecodedFormat) return;
@@ -377,7 +366,7 @@ void WriteCached(const std::filesystem::path& file, const SourceStamp& stamp, in
     }
 }
 
-DecodedImage DecodeFile(const std::string& path, int longestEdge);
+DecodedImage DecodeEntry(const AssetSource& assets, const std::string& entry, int longestEdge);
 
 // Every decoded surface is kDecodedFormat, alpha the fourth byte. Read by bytes, not through
 // the surface's format: SDL shares one format record between surfaces, made by whichever
@@ -398,38 +387,36 @@ bool AllOpaque(SDL_Surface* s) {
     return opaque;
 }
 
-DecodedImage DecodeUnscanned(const std::string& path, int longestEdge,
+DecodedImage DecodeUnscanned(const AssetSource& assets, const std::string& entry, int longestEdge,
                              const std::string& cacheDir) {
-    if (cacheDir.empty()) return DecodeFile(path, longestEdge);
-    const SourceStamp stamp = Stamp(path);
-    if (!stamp.ok) return DecodeFile(path, longestEdge);
-    const std::filesystem::path file = CacheFile(cacheDir, path, longestEdge);
+    if (cacheDir.empty()) return DecodeEntry(assets, entry, longestEdge);
+    const std::optional<AssetStamp> stamp = assets.Stamp(entry);
+    if (!stamp) return DecodeEntry(assets, entry, longestEdge);
+    const std::filesystem::path file = CacheFile(cacheDir, assets, entry, longestEdge);
     DecodedImage out;
-    if (ReadCached(file, stamp, longestEdge, out)) return out;
-    out = DecodeFile(path, longestEdge);
+    if (ReadCached(file, *stamp, longestEdge, out)) return out;
+    out = DecodeEntry(assets, entry, longestEdge);
     if (out.surface != nullptr &&
         static_cast<long>(out.sourceWidth) * out.sourceHeight >= kCachePixels)
-        WriteCached(file, stamp, longestEdge, out);
+        WriteCached(file, *stamp, longestEdge, out);
     return out;
 }
 
 }  // namespace
 
-DecodedImage DecodeImage(const std::string& path, int longestEdge, const std::string& cacheDir) {
-    DecodedImage out = DecodeUnscanned(path, longestEdge, cacheDir);
+DecodedImage DecodeImage(const AssetSource& assets, const std::string& entry, int longestEdge,
+                         const std::string& cacheDir) {
+    DecodedImage out = DecodeUnscanned(assets, entry, longestEdge, cacheDir);
     if (out.surface != nullptr) out.opaque = AllOpaque(out.surface);
     return out;
 }
 
 namespace {
 
-DecodedImage DecodeFile(const std::string& path, int longestEdge) {
+DecodedImage DecodeEntry(const AssetSource& assets, const std::string& entry, int longestEdge) {
     DecodedImage out;
-    SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
-    if (f == nullptr) {
-        out.error = SDL_GetError();
-        return out;
-    }
+    SDL_RWops* f = OpenAssetRWops(assets, entry, out.error);
+    if (f == nullptr) return out;
     if (!IsPng(f)) {
         SDL_RWclose(f);
         out.error = "not a PNG file";
@@ -476,11 +463,11 @@ ImageBatch::~ImageBatch() {
         if (!job.taken) SDL_FreeSurface(job.result.surface);
 }
 
-void ImageBatch::Add(const std::string& name, const std::string& path, int longestEdge) {
+void ImageBatch::Add(const std::string& name, const std::string& entry, int longestEdge) {
     if (!workers_.empty()) throw std::logic_error("ImageBatch::Add after Start");
     auto [it, fresh] = jobs_.try_emplace(name);
     if (fresh) {
-        it->second.path = path;
+        it->second.entry = entry;
         order_.push_back(name);
     }
     it->second.longestEdge = std::max(it->second.longestEdge, longestEdge);
@@ -516,7 +503,7 @@ void ImageBatch::Work() {
             if (next_ >= order_.size()) return;
             job = &jobs_.at(order_[next_++]);
         }
-        DecodedImage result = DecodeImage(job->path, job->longestEdge, cacheDir_);
+        DecodedImage result = DecodeImage(*assets_, job->entry, job->longestEdge, cacheDir_);
         {
             std::lock_guard lock(mutex_);
             job->result = result;
@@ -538,7 +525,8 @@ DecodedImage ImageBatch::Take(const std::string& name) {
     if (job.taken) throw std::logic_error("ImageBatch::Take: \"" + name + "\" already taken");
     if (workers_.empty()) {
         lock.unlock();
-        job.result = DecodeImage(job.path, job.longestEdge, cacheDir_);  // not started: here
+        job.result =
+            DecodeImage(*assets_, job.entry, job.longestEdge, cacheDir_);  // not started: here
         lock.lock();
         job.done = true;
     }

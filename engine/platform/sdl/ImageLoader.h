@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/AssetSource.h"
+
 struct SDL_Surface;
 struct SDL_Thread;
 
@@ -21,27 +23,29 @@ struct DecodedImage {
     std::string error;
 };
 
-// Reads the PNG at `path` and sizes it so its longer edge is `longestEdge` pixels (0, or larger
-// than the image: its own size), keeping its shape. A PNG far larger than needed is shrunk row by
-// row as it is read, so its full size is never held in memory. With a `cacheDir`, a large image's
-// result is kept there and read back while the file is unchanged (same size and time), which
-// spares the next start the decoding. Whether it is opaque is found here too, so the thread that
-// makes the texture need not scan it. Safe on any thread; the caller owns the surface.
-DecodedImage DecodeImage(const std::string& path, int longestEdge,
+// Reads the PNG entry `entry` of `assets` and sizes it so its longer edge is `longestEdge` pixels
+// (0, or larger than the image: its own size), keeping its shape. A PNG far larger than needed is
+// shrunk row by row as it is read, so its full size is never held in memory. With a `cacheDir`, a
+// large image's result is kept there and read back while the entry is unchanged (same size and
+// stamp), which spares the next start the decoding. Whether it is opaque is found here too, so the
+// thread that makes the texture need not scan it. Safe on any thread; the caller owns the surface.
+DecodedImage DecodeImage(const AssetSource& assets, const std::string& entry, int longestEdge,
                          const std::string& cacheDir = {});
 
 // Decodes a set of images on worker threads, from the moment Start is called.
 class ImageBatch {
 public:
-    // `cacheDir` as for DecodeImage.
-    explicit ImageBatch(std::string cacheDir = {}) : cacheDir_(std::move(cacheDir)) {}
+    // Images are entries of `assets`, which must outlive the batch; `cacheDir` as for
+    // DecodeImage.
+    explicit ImageBatch(const AssetSource& assets, std::string cacheDir = {})
+        : assets_(&assets), cacheDir_(std::move(cacheDir)) {}
     // Waits for the workers; frees what was not taken.
     ~ImageBatch();
     ImageBatch(const ImageBatch&) = delete;
     ImageBatch& operator=(const ImageBatch&) = delete;
 
     // Before Start only. A name added twice keeps the larger size.
-    void Add(const std::string& name, const std::string& path, int longestEdge);
+    void Add(const std::string& name, const std::string& entry, int longestEdge);
     void Start(int workers = 4);
     bool Has(const std::string& name) const { return jobs_.contains(name); }
     // In the order they were added.
@@ -54,7 +58,7 @@ public:
 
 private:
     struct Job {
-        std::string path;
+        std::string entry;
         int longestEdge = 0;
         bool done = false, taken = false;
         DecodedImage result;
@@ -62,6 +66,7 @@ private:
     void Work();
     static int WorkerMain(void* self);
 
+    const AssetSource* assets_;
     std::string cacheDir_;
     std::map<std::string, Job> jobs_;
     std::vector<std::string> order_;

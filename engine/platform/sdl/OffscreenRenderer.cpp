@@ -9,8 +9,8 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(int width, int height, std::string assetsDir)
-    : width_(width), height_(height) {
+OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& assetsDir)
+    : width_(width), height_(height), assets_(OpenAssets(assetsDir)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ == nullptr)
         throw std::runtime_error(std::string("cannot make an off-screen surface: ") +
@@ -20,7 +20,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, std::string assetsDi
         SDL_FreeSurface(surface_);
         throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
-    drawer_ = std::make_unique<SdlRenderer>(sdl_, std::move(assetsDir));
+    drawer_ = std::make_unique<SdlRenderer>(sdl_, *assets_);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

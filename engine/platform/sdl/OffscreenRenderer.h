@@ -21,7 +21,8 @@ struct Rgba8 {
 class OffscreenRenderer {
 public:
     // Throws std::runtime_error when the surface or the renderer cannot be made.
-    OffscreenRenderer(int width, int height, std::string assetsDir);
+    // `assetsDir`: a folder or an archive (see OpenAssets).
+    OffscreenRenderer(int width, int height, const std::string& assetsDir);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
@@ -44,6 +45,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     struct SDL_Renderer* sdl_ = nullptr;
     bool opaque_ = false;  // the last frame's clear colour was
+    std::unique_ptr<AssetSource> assets_;
     std::unique_ptr<SdlRenderer> drawer_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/audio/ImaAdpcm.h"
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/AssetRWops.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -19,6 +20,10 @@
 #endif
 
 namespace engine {
+namespace {
+// Where the clips are among the assets.
+const std::string kSounds = "sounds/";
+}  // namespace
 
 // 16-bit PCM at the output rate, one or two channels.
 struct SdlAudioDevice::Clip {
@@ -168,10 +173,11 @@ WavLayout ReadWavLayout(SDL_RWops* file, std::string& why) {
     }
 }
 
-// Checks the WAV at `path`; empty: usable.
-std::string CheckWav(const std::string& path) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file == nullptr) return SDL_GetError();
+// Checks the WAV entry; empty: usable.
+std::string CheckWav(const AssetSource& assets, const std::string& entry) {
+    std::string error;
+    SDL_RWops* file = OpenAssetRWops(assets, entry, error);
+    if (file == nullptr) return error;
     std::string why;
     ReadWavLayout(file, why);
     SDL_RWclose(file);
@@ -181,13 +187,11 @@ std::string CheckWav(const std::string& path) {
 // Opens a WAV whose samples can be mixed as they are read: one or two channels at the output
 // rate, 16-bit PCM or IMA ADPCM in whole blocks. A file that is not usable at all sets `why`; a
 // usable one of another format gives nullptr with `why` empty (it is loaded whole instead).
-std::unique_ptr<FileStream> OpenStream(const std::string& path, std::string& why) {
+std::unique_ptr<FileStream> OpenStream(const AssetSource& assets, const std::string& entry,
+                                       std::string& why) {
     auto s = std::make_unique<FileStream>();
-    s->file = SDL_RWFromFile(path.c_str(), "rb");
-    if (s->file == nullptr) {
-        why = SDL_GetError();
-        return nullptr;
-    }
+    s->file = OpenAssetRWops(assets, entry, why);
+    if (s->file == nullptr) return nullptr;
     const WavLayout w = ReadWavLayout(s->file, why);
     if (!why.empty()) return nullptr;
     if (w.channels > 2 || w.rate != static_cast<Uint32>(SdlAudioDevice::kRate)) return nullptr;
@@ -443,7 +447,7 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfte
                                                            .clock = {}}) {}
 
 SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
-    : soundsDir_(std::move(assetsDir) + "/sounds"),
+    : assets_(OpenAssets(assetsDir)),
       closeAfter_(std::chrono::milliseconds(std::max(0, options.closeAfterMs))),
       keeper_(options.keeper),
       clock_(std::move(options.clock)) {
@@ -768,23 +772,29 @@ int SdlAudioDevice::streamingVoices() const {
 void SdlAudioDevice::Warn(const std::string& clip, const std::string& why) {
     if (std::find(warned_.begin(), warned_.end(), clip) != warned_.end()) return;
     warned_.push_back(clip);
-    PlatformLog(LogSeverity::Warning, "sound \"" + soundsDir_ + "/" + clip +
+    PlatformLog(LogSeverity::Warning, "sound \"" + assets_->Describe(kSounds + clip) +
                                           "\" cannot be loaded (" + why + "); it stays silent");
 }
 
 std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
     std::shared_ptr<const Clip>& slot = clips_[clip];
-    const std::string path = soundsDir_ + "/" + clip;
+    const std::string entry = kSounds + clip;
     // SDL's reader takes a WAV cut short for a shorter sound; we refuse it, as the stream does.
-    if (const std::string why = CheckWav(path); !why.empty()) {
+    if (const std::string why = CheckWav(*assets_, entry); !why.empty()) {
         Warn(clip, why);
         return nullptr;
     }
     SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes) == nullptr) {
+    std::string error;
+    SDL_RWops* file = OpenAssetRWops(*assets_, entry, error);
+    if (file == nullptr) {
+        Warn(clip, error);
+        return nullptr;
+    }
+    if (SDL_LoadWAV_RW(file, 1, &wavFormat, &data, &bytes) == nullptr) {
         Warn(clip, SDL_GetError());
         return nullptr;
     }
@@ -825,7 +835,7 @@ std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::
 bool SdlAudioDevice::StartStream(Voice& voice, const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end() && it->second == nullptr) return false;
     std::string why;
-    std::unique_ptr<FileStream> s = OpenStream(soundsDir_ + "/" + clip, why);
+    std::unique_ptr<FileStream> s = OpenStream(*assets_, kSounds + clip, why);
     if (!why.empty()) {
         // Refused for good: LoadClip answers nullptr from now on.
         Warn(clip, why);

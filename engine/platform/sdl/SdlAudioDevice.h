@@ -17,6 +17,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioSource.h"
+#include "engine/platform/AssetSource.h"
 
 namespace engine {
 
@@ -40,7 +41,8 @@ struct SdlAudioOptions {
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
-// Clips are WAV files in `<assetsDir>/sounds/`. Short clips are loaded whole on their first Play
+// Clips are the WAV entries `sounds/<clip>` of the assets at `assetsDir` (a folder or an
+// archive: see OpenAssets). Short clips are loaded whole on their first Play
 // and kept; long ones (the music) are read from their file as they play, so their seconds of
 // sound are never held in memory. Opening no device (none present, or `silent` asked for) makes
 // every source a silent one that keeps game time, with one warning line in the first case; it
@@ -130,7 +132,7 @@ private:
     Steady::time_point Now() const { return clock_ ? clock_() : Steady::now(); }
     void Warn(const std::string& clip, const std::string& why);
 
-    std::string soundsDir_;
+    std::unique_ptr<AssetSource> assets_;
     bool available_ = false;    // a device opened at start-up
     std::uint32_t output_ = 0;  // SDL audio device id; 0: closed. Changed by the keeper.
     HeadlessAudioDevice quiet_;

@@ -9,7 +9,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/FileAssets.h"
 #include "engine/platform/desktop/JsonFilePreferenceStore.h"
 
 namespace engine {
@@ -32,6 +31,7 @@ bool HasGraphicsDevice() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)) {
+    UseAssets(options_.assetsDir);
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
         // SDL_GetPrefPath needs no initialised subsystem.
@@ -100,7 +100,7 @@ void SdlPlatform::OpenWindow() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl_, &info) == 0)
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    drawer_ = std::make_unique<SdlRenderer>(sdl_, options_.assetsDir);
+    drawer_ = std::make_unique<SdlRenderer>(sdl_, Assets());
     // Has the renderer set up its output now (the software one makes the window's shared
     // framebuffer on first use), while the scene is still being built on another thread.
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
@@ -130,10 +130,6 @@ SdlPlatform::~SdlPlatform() {
 ScreenOrientation SdlPlatform::Orientation() const {
     return drawableHeight_ >= drawableWidth_ ? ScreenOrientation::Portrait
                                              : ScreenOrientation::Landscape;
-}
-
-AssetText SdlPlatform::FetchStreamingAsset(const std::string& location) const {
-    return ReadTextFile(location);
 }
 
 void SdlPlatform::Wake() {

@@ -23,7 +23,7 @@ struct SdlWindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title = "Plugboard";
-    std::string assetsDir;
+    std::string assetsDir;  // a folder or an archive (see OpenAssets)
     // Where prefs.json lives; empty: SDL's per-user folder for the game.
     std::filesystem::path dataDir;
 };
@@ -63,8 +63,6 @@ public:
     int ScreenHeight() const override { return drawableHeight_; }
     ScreenOrientation Orientation() const override;
     PreferenceStore& Preferences() override { return *prefs_; }
-    std::string StreamingAssetsPath() const override { return options_.assetsDir; }
-    AssetText FetchStreamingAsset(const std::string& location) const override;
 
     // Waits up to `timeoutMs` for the first event (0: does not wait, negative: no limit), then
     // handles every waiting event. `scene` (may be null) hears pause and resume. Nothing before

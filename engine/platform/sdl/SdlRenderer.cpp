@@ -21,8 +21,8 @@ static_assert(offsetof(DrawVertex, uv) == offsetof(SDL_Vertex, tex_coord));
 
 constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_ARGB8888;
 
-std::string ImagePath(const std::string& spritesDir, const std::string& name) {
-    return spritesDir + "/" + name + ".png";
+std::string ImageEntry(const std::string& name) {
+    return "sprites/" + name + ".png";
 }
 
 int Edge(float pixels) {
@@ -91,8 +91,8 @@ void UpdateFromCoverage(SDL_Texture* texture, const GeneratedImage& image) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
-    : renderer_(renderer), spritesDir_(std::move(assetsDir) + "/sprites") {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const AssetSource& assets)
+    : renderer_(renderer), assets_(&assets) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -138,7 +138,7 @@ void SdlRenderer::SetPrefixCacheEnabled(bool enabled) {
 }
 
 void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Texture& into) {
-    const std::string path = ImagePath(spritesDir_, name);
+    const std::string path = assets_->Describe(ImageEntry(name));
     SDL_Surface* s = image.surface;
     into.placeholder = s == nullptr;
     into.opaque = s == nullptr || image.opaque;  // the placeholder is solid
@@ -201,12 +201,10 @@ SdlRenderer::Texture* SdlRenderer::TextureFor(const std::string& name) {
     return &it->second;
 }
 
-void SdlRenderer::PlanImages(const DrawList& list, const std::string& assetsDir,
-                             ImageBatch& batch) {
+void SdlRenderer::PlanImages(const DrawList& list, ImageBatch& batch) {
     for (const DrawCommand& c : list.commands) {
         if (!c.texture.empty() && !IsGeneratedImageName(c.texture))
-            batch.Add(c.texture, ImagePath(assetsDir + "/sprites", c.texture),
-                      Edge(c.texturePixels));
+            batch.Add(c.texture, ImageEntry(c.texture), Edge(c.texturePixels));
     }
 }
 
@@ -257,13 +255,13 @@ bool SdlRenderer::Pending(const std::string& name) const {
 }
 
 void SdlRenderer::LoadMissing(const DrawList& list) {
-    ImageBatch batch(imageCache_);
+    ImageBatch batch(*assets_, imageCache_);
     for (const DrawCommand& c : list.commands) {
         if (c.texture.empty() || IsGeneratedImageName(c.texture) || Pending(c.texture)) continue;
         if (auto it = textures_.find(c.texture); it != textures_.end())
             it->second.lastListed = draws_;
         if (NeedsLoading(c.texture, c.texturePixels))
-            batch.Add(c.texture, ImagePath(spritesDir_, c.texture), Edge(c.texturePixels));
+            batch.Add(c.texture, ImageEntry(c.texture), Edge(c.texturePixels));
     }
     if (batch.names().empty()) return;
     // New images, most often for a screen that has just replaced another: what that one drew

@@ -29,7 +29,7 @@ struct DrawStats {
     bool cacheRebuilt = false;
 };
 
-// Images are `<assetsDir>/sprites/<name>.png`, loaded once on first use and no larger than
+// Images are the asset entries `sprites/<name>.png`, loaded once on first use and no larger than
 // they are drawn (a larger draw later reloads them). A missing or unreadable image is warned
 // about once, naming the file, and drawn as a magenta placeholder. Generated images (names
 // starting with '@', such as a glyph atlas) come with the list instead: they are made into
@@ -42,8 +42,8 @@ struct DrawStats {
 // backdrop and a few images cost about what copying it costs, and it is an output-sized texture.
 class SdlRenderer {
 public:
-    // Does not own `renderer`, which must outlive this object.
-    SdlRenderer(SDL_Renderer* renderer, std::string assetsDir);
+    // Does not own `renderer` or `assets`, which must outlive this object.
+    SdlRenderer(SDL_Renderer* renderer, const AssetSource& assets);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -54,7 +54,7 @@ public:
 
     // Adds to `batch` every image `list` draws, at the size it is drawn there (so the decoding
     // can start before any renderer exists, as the window opens).
-    static void PlanImages(const DrawList& list, const std::string& assetsDir, ImageBatch& batch);
+    static void PlanImages(const DrawList& list, ImageBatch& batch);
     // Makes textures of the images in `batch` that are not loaded yet, waiting for each.
     void AdoptImages(ImageBatch& batch);
     // Takes the batch's images as they finish decoding, without waiting: each Draw (or
@@ -134,7 +134,7 @@ private:
     bool EnsureCache(int width, int height);
 
     SDL_Renderer* renderer_;
-    std::string spritesDir_;
+    const AssetSource* assets_;
     std::string imageCache_;
     bool software_ = false;
     bool targets_ = false;

@@ -7,6 +7,7 @@
 
 #include "engine/anim/AnimationState.h"
 #include "engine/anim/SkeletonData.h"
+#include "engine/platform/FolderAssets.h"
 
 using namespace engine;
 
@@ -111,7 +112,8 @@ TEST(SkeletonDataTest, EveryFaultNamesTheFileAndWhatIsWrong) {
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
         }
     }
-    EXPECT_THROW(ReadSkeletonData("/nonexistent/skeleton.json"), SkeletonDataError);
+    EXPECT_THROW(ReadSkeletonData(engine::FolderAssets("/nonexistent"), "skeleton.json"),
+                 SkeletonDataError);
 }
 
 bool SamePose(const SkeletonPose& a, const SkeletonPose& b) {
@@ -139,8 +141,9 @@ SkeletonPose PoseAt(const SkeletonData& d, const std::string& animation, float s
 // The splash plays its logo once, starting from something else and ending on the finished
 // logo; each character idles seamlessly and has its celebration.
 TEST(SkeletonDataTest, TheShippedSkeletonsHaveTheAnimationsTheGameAsksFor) {
-    const std::string dir = std::string(PLUGBOARD_ASSETS_DIR) + "/skeletons/";
-    const SkeletonData splash = ReadSkeletonData(dir + "splash.json");
+    const engine::FolderAssets assets(PLUGBOARD_ASSETS_DIR);
+    const std::string dir = "skeletons/";
+    const SkeletonData splash = ReadSkeletonData(assets, dir + "splash.json");
     const AnimationData* logo = splash.FindAnimation("animation");
     ASSERT_NE(logo, nullptr);
     EXPECT_GE(logo->duration, 1.5f);
@@ -150,7 +153,7 @@ TEST(SkeletonDataTest, TheShippedSkeletonsHaveTheAnimationsTheGameAsksFor) {
     EXPECT_FALSE(SamePose(PoseAt(splash, "animation", 0), setup));
     for (int i = 0; i < 5; ++i) {
         const std::string name = "character_" + std::to_string(i);
-        const SkeletonData c = ReadSkeletonData(dir + name + ".json");
+        const SkeletonData c = ReadSkeletonData(assets, dir + name + ".json");
         EXPECT_EQ(c.name, name);
         const AnimationData* idle = c.FindAnimation("idle");
         ASSERT_NE(idle, nullptr) << name;

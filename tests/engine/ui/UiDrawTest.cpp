@@ -312,8 +312,7 @@ TEST_F(UiDrawTest, AFontThatCannotBeReadIsNamedOnceAndItsLabelsStayEmpty) {
     const std::filesystem::path dir = std::filesystem::path(sprites.path()) / "fonts";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Broken.ttf") << "not a font at all";
-    canvas->fonts().SetFolder(dir.string(),
-                              [](const std::string& path) { return ReadTextFile(path); });
+    canvas->fonts().SetAssets(&sprites.assets(), "fonts");
     std::vector<std::string> lines;
     LogSink previous =
         SetLogSink([&](LogSeverity, std::string_view line) { lines.emplace_back(line); });

@@ -78,7 +78,7 @@ protected:
 
     // The shipped assets: the screens need their fonts and sprites.
     testsupport::GameHarness h{PLUGBOARD_ASSETS_DIR};
-    scene::ScreenTemplates screens{PLUGBOARD_ASSETS_DIR};
+    scene::ScreenTemplates screens{h.data->assets()};
 };
 
 TEST_F(LevelSelectTest, AFirstRunOpensOnTheLastRowWithLevelOneCurrent) {

@@ -9,6 +9,7 @@
 #include "engine/anim/SkeletonData.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
+#include "engine/platform/FolderAssets.h"
 #include "game/screens/ContextManager.h"
 #include "game/screens/UIManager.h"
 #include "game/screens/loading/LoadingWindow.h"
@@ -22,8 +23,8 @@ protected:
         h.Start();
         if (h.scene->Find("Canvas") == nullptr) h.scene->CreateGameObject("Canvas");
         auto& resources = h.scene->CreateGameObject("Resources").AddComponent<engine::Resources>();
-        splashData =
-            engine::ReadSkeletonData(std::string(PLUGBOARD_ASSETS_DIR) + "/skeletons/splash.json");
+        splashData = engine::ReadSkeletonData(engine::FolderAssets(PLUGBOARD_ASSETS_DIR),
+                                              "skeletons/splash.json");
         splash = std::make_unique<engine::Template>(
             "LoadingWindow", [this](engine::Scene & s, engine::Transform * parent) -> auto& {
                 engine::GameObject& root = s.CreateGameObject("LoadingWindow", parent);

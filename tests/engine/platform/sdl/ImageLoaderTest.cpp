@@ -56,7 +56,7 @@ void HalfAndHalf(testsupport::SpriteFolder& folder, const std::string& name, int
 TEST(ImageLoaderTest, ShrinksToTheDrawnSizeAveragingByAlpha) {
     testsupport::SpriteFolder folder;
     HalfAndHalf(folder, "half", 400, 200, {200, 40, 10, 255});
-    DecodedImage d = DecodeImage(folder.file("half").string(), 100);
+    DecodedImage d = DecodeImage(folder.assets(), folder.entry("half"), 100);
     ASSERT_NE(d.surface, nullptr) << d.error;
     EXPECT_EQ(d.surface->w, 100);
     EXPECT_EQ(d.surface->h, 50);
@@ -69,7 +69,7 @@ TEST(ImageLoaderTest, ShrinksToTheDrawnSizeAveragingByAlpha) {
     SDL_FreeSurface(d.surface);
 
     // Small enough already: its own size.
-    DecodedImage whole = DecodeImage(folder.file("half").string(), 0);
+    DecodedImage whole = DecodeImage(folder.assets(), folder.entry("half"), 0);
     ASSERT_NE(whole.surface, nullptr);
     EXPECT_EQ(whole.surface->w, 400);
     SDL_FreeSurface(whole.surface);
@@ -84,7 +84,8 @@ TEST(ImageLoaderTest, ShrinksLessThanTwiceByBlendingTheNearestPixels) {
     HalfAndHalf(folder, "across", 400, 200, colour, true);
     for (const bool across : {false, true}) {
         SCOPED_TRACE(across ? "top and bottom" : "left and right");
-        DecodedImage d = DecodeImage(folder.file(across ? "across" : "left").string(), 333);
+        DecodedImage d =
+            DecodeImage(folder.assets(), folder.entry(across ? "across" : "left"), 333);
         ASSERT_NE(d.surface, nullptr) << d.error;
         ASSERT_EQ(d.surface->w, 333);
         ASSERT_EQ(d.surface->h, 167);
@@ -107,7 +108,7 @@ TEST(ImageLoaderTest, ShrinksLessThanTwiceByBlendingTheNearestPixels) {
 TEST(ImageLoaderTest, AlphaWeightingKeepsTheColourOfAPartlyClearBlock) {
     testsupport::SpriteFolder folder;
     HalfAndHalf(folder, "edge", 2, 2, {250, 100, 0, 255});  // one column coloured, one clear
-    DecodedImage d = DecodeImage(folder.file("edge").string(), 1);
+    DecodedImage d = DecodeImage(folder.assets(), folder.entry("edge"), 1);
     ASSERT_NE(d.surface, nullptr) << d.error;
     ASSERT_EQ(d.surface->w, 1);
     const Rgba8 p = Pixel(d.surface, 0, 0);
@@ -122,10 +123,10 @@ TEST(ImageLoaderTest, TheCacheGivesBackTheSameImageUntilTheFileChanges) {
     const std::string cache = folder.path() + "/cache";
     folder.Solid("big", {10, 20, 30, 255}, 1000, 600);  // large enough to be kept
     const std::string file = folder.file("big").string();
-    DecodedImage first = DecodeImage(file, 250, cache);
+    DecodedImage first = DecodeImage(folder.assets(), folder.entry("big"), 250, cache);
     ASSERT_NE(first.surface, nullptr) << first.error;
     ASSERT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator{}), 1);
-    DecodedImage again = DecodeImage(file, 250, cache);
+    DecodedImage again = DecodeImage(folder.assets(), folder.entry("big"), 250, cache);
     ASSERT_NE(again.surface, nullptr);
     EXPECT_EQ(again.surface->w, first.surface->w);
     EXPECT_EQ(again.sourceWidth, 1000);
@@ -136,14 +137,14 @@ TEST(ImageLoaderTest, TheCacheGivesBackTheSameImageUntilTheFileChanges) {
     // A new picture under the same name (and a new time): decoded afresh.
     folder.Solid("big", {200, 10, 10, 255}, 1000, 600);
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
-    DecodedImage changed = DecodeImage(file, 250, cache);
+    DecodedImage changed = DecodeImage(folder.assets(), folder.entry("big"), 250, cache);
     ASSERT_NE(changed.surface, nullptr);
     EXPECT_EQ(Pixel(changed.surface, 5, 5), (Rgba8{200, 10, 10, 255}));
     SDL_FreeSurface(changed.surface);
 
     // The new picture took the old one's place; small images are not worth keeping.
     folder.Solid("small", {1, 2, 3, 255}, 64, 64);
-    DecodedImage small = DecodeImage(folder.file("small").string(), 32, cache);
+    DecodedImage small = DecodeImage(folder.assets(), folder.entry("small"), 32, cache);
     SDL_FreeSurface(small.surface);
     EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator{}), 1);
 }
@@ -169,7 +170,7 @@ TEST(ImageLoaderTest, EveryPathDecodesToTheTextureFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DecodedImage d = DecodeImage(folder.file("big").string(), c.longest, c.cacheDir);
+        DecodedImage d = DecodeImage(folder.assets(), folder.entry("big"), c.longest, c.cacheDir);
         ASSERT_NE(d.surface, nullptr) << d.error;
         EXPECT_EQ(SDL_GetPixelFormatName(d.surface->format->format),
                   std::string(SDL_GetPixelFormatName(SDL_BYTEORDER == SDL_LIL_ENDIAN
@@ -183,17 +184,17 @@ TEST(ImageLoaderTest, EveryPathDecodesToTheTextureFormat) {
 
 TEST(ImageLoaderTest, UnreadableFilesSayWhy) {
     testsupport::SpriteFolder folder;
-    DecodedImage missing = DecodeImage(folder.path() + "/nothing.png", 10);
+    DecodedImage missing = DecodeImage(folder.assets(), "nothing.png", 10);
     EXPECT_EQ(missing.surface, nullptr);
     EXPECT_FALSE(missing.error.empty());
     std::ofstream(folder.path() + "/text.png") << "not an image";
-    DecodedImage text = DecodeImage(folder.path() + "/text.png", 10);
+    DecodedImage text = DecodeImage(folder.assets(), "text.png", 10);
     EXPECT_EQ(text.surface, nullptr);
     EXPECT_EQ(text.error, "not a PNG file");
     // A PNG cut short.
     folder.Solid("cut", {1, 2, 3, 255}, 300, 300);
     fs::resize_file(folder.file("cut"), fs::file_size(folder.file("cut")) / 2);
-    DecodedImage cut = DecodeImage(folder.file("cut").string(), 10);
+    DecodedImage cut = DecodeImage(folder.assets(), folder.entry("cut"), 10);
     EXPECT_EQ(cut.surface, nullptr);
     EXPECT_FALSE(cut.error.empty());
 }
@@ -202,11 +203,11 @@ TEST(ImageBatchTest, DecodesEachAtItsLargestSizeAndHandsEachOverOnce) {
     testsupport::SpriteFolder folder;
     folder.Solid("a", {255, 0, 0, 255}, 200, 200);
     folder.Solid("b", {0, 255, 0, 255}, 100, 50);
-    engine::ImageBatch batch;
-    batch.Add("a", folder.file("a").string(), 20);
-    batch.Add("a", folder.file("a").string(), 40);  // drawn larger elsewhere: that size
-    batch.Add("b", folder.file("b").string(), 10);
-    batch.Add("none", folder.path() + "/none.png", 10);
+    engine::ImageBatch batch(folder.assets());
+    batch.Add("a", folder.entry("a"), 20);
+    batch.Add("a", folder.entry("a"), 40);  // drawn larger elsewhere: that size
+    batch.Add("b", folder.entry("b"), 10);
+    batch.Add("none", folder.entry("none"), 10);
     batch.Start();
     EXPECT_EQ(batch.names(), (std::vector<std::string>{"a", "b", "none"}));
     DecodedImage b = batch.Take("b");

@@ -490,6 +490,30 @@ TEST_F(SpriteSceneTest, AnImageANewScreenDoesNotDrawIsLetGoAndShowsAsBeforeWhenI
     EXPECT_TRUE(Near(r.PixelAt(220, 220), {kQuarters[1].r, 15, kQuarters[1].b, 255}));
 }
 
+// A lost device (a new renderer, no texture left): every image is made again at the size it had,
+// though the frame after draws it smaller, and that frame equals one never reset.
+TEST_F(SpriteSceneTest, ADeviceResetMakesEachImageAgainAtTheSizeItHad) {
+    sprites.Save("quarters", Quarters(400));
+    engine::SpriteRenderer& s = Add("quarters", {}, 0);
+    OffscreenRenderer r(200, 200, sprites.path());
+    OffscreenRenderer kept(200, 200, sprites.path());
+    s.transform().SetLocalScale({2, 2, 1});
+    Draw(r);
+    Draw(kept);
+    s.transform().SetLocalScale({1, 1, 1});
+    Draw(r);
+    Draw(kept);
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(r.renderer().LoadedSize("quarters", w, hgt));
+    ASSERT_EQ(w, 200);
+    r.ResetDevice();
+    EXPECT_FALSE(r.renderer().LoadedSize("quarters", w, hgt));
+    Draw(r);
+    ASSERT_TRUE(r.renderer().LoadedSize("quarters", w, hgt));
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(DifferingPixels(r, kept), 0);
+}
+
 // The cache is an output-sized texture: a backdrop and a few images beneath what moves are
 // drawn as they are, a board of many sprites beneath a dragged piece comes from the cache.
 TEST_F(SpriteSceneTest, OnlyALongUnchangedPrefixIsCached) {
@@ -549,8 +573,8 @@ TEST_F(SpriteSceneTest, AnImageStillDecodingIsLeftOutUntilItIsDone) {
     Add("slow", {-0.5f, 0, 0}, 0);
     Add("quick", {0.5f, 0, 0}, 1);
     OffscreenRenderer r(200, 200, sprites.path());
-    auto batch = std::make_unique<engine::ImageBatch>();
-    batch->Add("slow", sprites.file("slow").string(), 100);
+    auto batch = std::make_unique<engine::ImageBatch>(sprites.assets());
+    batch->Add("slow", sprites.entry("slow"), 100);
     engine::ImageBatch& decoding = *batch;
     r.renderer().AdoptAsDecoded(std::move(batch));  // not started: nothing is done yet
     Draw(r);
@@ -582,9 +606,9 @@ TEST_F(SpriteSceneTest, ALargeImageDoneBeforeTheFirstFrameJoinsFromTheSecond) {
     Add("backdrop", {-0.5f, 0, 0}, 0);
     Add("small", {0.5f, 0, 0}, 1);
     OffscreenRenderer r(200, 200, sprites.path());
-    auto batch = std::make_unique<engine::ImageBatch>();
-    batch->Add("backdrop", sprites.file("backdrop").string(), engine::SdlRenderer::kLateEdge);
-    batch->Add("small", sprites.file("small").string(), engine::SdlRenderer::kLateEdge - 1);
+    auto batch = std::make_unique<engine::ImageBatch>(sprites.assets());
+    batch->Add("backdrop", sprites.entry("backdrop"), engine::SdlRenderer::kLateEdge);
+    batch->Add("small", sprites.entry("small"), engine::SdlRenderer::kLateEdge - 1);
     batch->Start();
     for (int i = 0; i < 1000 && !(batch->Ready("backdrop") && batch->Ready("small")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,0 +1,250 @@
+// Zip archive reads through minizip, entry by entry.
+#include "engine/platform/ArchiveAssets.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+std::string ZipReason(int code) {
+    switch (code) {
+        case Z_DATA_ERROR:
+            return "damaged: its compressed data is corrupt";
+        case UNZ_CRCERROR:
+            return "damaged: its check sum does not match";
+        case UNZ_BADZIPFILE:
+            return "damaged: its record in the archive is wrong";
+        case UNZ_ERRNO:
+            return "the archive cannot be read";
+        default:
+            return "damaged (zip error " + std::to_string(code) + ")";
+    }
+}
+
+// Why a path that minizip would not open is no archive.
+std::string OpenFailure(const std::string& archive) {
+    std::error_code ec;
+    if (!std::filesystem::exists(archive, ec)) return "cannot open the archive: no such file";
+    if (std::filesystem::is_directory(archive, ec)) return "a folder, not an archive";
+    return "not a zip archive, or cut short";
+}
+
+unz64_file_pos PositionOf(const ArchiveAssets::Entry& e) {
+    unz64_file_pos p;
+    p.pos_in_zip_directory = e.directoryOffset;
+    p.num_of_file = e.fileNumber;
+    return p;
+}
+
+// Opens `e` as the current file of `zip`; a zip error code, UNZ_OK when it is open.
+int OpenEntry(unzFile zip, const ArchiveAssets::Entry& e) {
+    unz64_file_pos p = PositionOf(e);
+    const int at = unzGoToFilePos64(zip, &p);
+    return at != UNZ_OK ? at : unzOpenCurrentFile(zip);
+}
+
+class ArchiveStream : public AssetStream {
+public:
+    ArchiveStream(unzFile zip, ArchiveAssets::Entry entry) : zip_(zip), entry_(entry) {}
+    ~ArchiveStream() override {
+        if (open_) unzCloseCurrentFile(zip_);
+        unzClose(zip_);
+    }
+    ArchiveStream(const ArchiveStream&) = delete;
+    ArchiveStream& operator=(const ArchiveStream&) = delete;
+
+    std::size_t Read(void* into, std::size_t bytes) override {
+        if (!error_.empty()) return 0;
+        bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, entry_.size - at_));
+        std::size_t done = 0;
+        while (done < bytes) {
+            const unsigned want =
+                static_cast<unsigned>(std::min<std::size_t>(bytes - done, 1u << 30));
+            const int n = unzReadCurrentFile(zip_, static_cast<char*>(into) + done, want);
+            if (n < 0) {
+                error_ = ZipReason(n);
+                break;
+            }
+            if (n == 0) {
+                error_ = "damaged: it ends before its size";
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        at_ += done;
+        // At the end the entry's sum is checked, as a whole read checks it.
+        if (at_ == entry_.size && error_.empty() && open_) {
+            open_ = false;
+            if (const int closed = unzCloseCurrentFile(zip_); closed != UNZ_OK)
+                error_ = ZipReason(closed);
+        }
+        return done;
+    }
+
+    // Compressed data only reads forwards: going back starts the entry again.
+    bool Seek(std::uint64_t offset) override {
+        if (offset > entry_.size || !error_.empty()) return false;
+        if (offset < at_) {
+            if (open_) unzCloseCurrentFile(zip_);
+            open_ = false;
+            if (const int code = OpenEntry(zip_, entry_); code != UNZ_OK) {
+                error_ = ZipReason(code);
+                return false;
+            }
+            open_ = true;
+            at_ = 0;
+        }
+        char scratch[4096];
+        while (at_ < offset) {
+            const std::size_t step =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch, offset - at_));
+            if (Read(scratch, step) != step) return false;
+        }
+        return true;
+    }
+    std::uint64_t Tell() const override { return at_; }
+    std::uint64_t Size() const override { return entry_.size; }
+
+private:
+    unzFile zip_;
+    ArchiveAssets::Entry entry_;
+    std::uint64_t at_ = 0;
+    bool open_ = true;  // the entry is minizip's current file, not closed at its end
+};
+
+}  // namespace
+
+ArchiveAssets::ArchiveAssets(std::string archive) : AssetSource(std::move(archive)) {
+    unzFile zip = unzOpen64(location().c_str());
+    if (zip == nullptr) {
+        broken_ = OpenFailure(location());
+        return;
+    }
+    zip_ = zip;
+    int step = unzGoToFirstFile(zip);
+    std::string name;
+    while (step == UNZ_OK) {
+        unz_file_info64 info;
+        char buffer[1024];
+        if (unzGetCurrentFileInfo64(zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            step = UNZ_BADZIPFILE;
+            break;
+        }
+        name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer - 1));
+        if (name.starts_with(kRoot) && !name.ends_with('/')) {
+            unz64_file_pos p;
+            if (unzGetFilePos64(zip, &p) != UNZ_OK) {
+                step = UNZ_BADZIPFILE;
+                break;
+            }
+            entries_[name.substr(kRoot.size())] =
+                Entry{p.pos_in_zip_directory, p.num_of_file, info.uncompressed_size,
+                      static_cast<std::uint32_t>(info.crc)};
+        }
+        step = unzGoToNextFile(zip);
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE) {
+        broken_ = "damaged: its list of entries cannot be read";
+    } else if (entries_.empty()) {
+        broken_ = "holds nothing under \"assets/\" (its entries must sit there, as in an APK)";
+    }
+    if (!broken_.empty()) entries_.clear();
+}
+
+ArchiveAssets::~ArchiveAssets() {
+    if (zip_ != nullptr) unzClose(static_cast<unzFile>(zip_));
+}
+
+std::string ArchiveAssets::Describe(std::string_view entry) const {
+    return location() + ": " + std::string(entry);
+}
+
+const ArchiveAssets::Entry* ArchiveAssets::Find(const std::string& entry,
+                                                std::string& error) const {
+    if (!broken_.empty()) {
+        error = Describe(entry) + ": " + broken_;
+        return nullptr;
+    }
+    auto it = IsAssetEntryName(entry) ? entries_.find(entry) : entries_.end();
+    if (it == entries_.end()) {
+        error = Describe(entry) + ": no such entry";
+        return nullptr;
+    }
+    return &it->second;
+}
+
+AssetText ArchiveAssets::Read(const std::string& entry) const {
+    AssetText out;
+    const Entry* e = Find(entry, out.error);
+    if (e == nullptr) return out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    unzFile zip = static_cast<unzFile>(zip_);
+    int code = OpenEntry(zip, *e);
+    if (code == UNZ_OK) {
+        out.text.resize(static_cast<std::size_t>(e->size));
+        std::size_t done = 0;
+        while (code == UNZ_OK && done < out.text.size()) {
+            const unsigned want =
+                static_cast<unsigned>(std::min<std::size_t>(out.text.size() - done, 1u << 30));
+            const int n = unzReadCurrentFile(zip, out.text.data() + done, want);
+            if (n <= 0) code = n < 0 ? n : Z_DATA_ERROR;
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        // Read to its end, so the close checks the whole entry's sum.
+        char past;
+        if (code == UNZ_OK && unzReadCurrentFile(zip, &past, 1) != 0) code = Z_DATA_ERROR;
+        const int closed = unzCloseCurrentFile(zip);
+        if (code == UNZ_OK) code = closed;
+    }
+    if (code != UNZ_OK) {
+        out.text.clear();
+        out.error = Describe(entry) + ": " + ZipReason(code);
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+std::unique_ptr<AssetStream> ArchiveAssets::Open(const std::string& entry,
+                                                 std::string& error) const {
+    const Entry* e = Find(entry, error);
+    if (e == nullptr) return nullptr;
+    unzFile zip = unzOpen64(location().c_str());
+    if (zip == nullptr) {
+        error = Describe(entry) + ": " + OpenFailure(location());
+        return nullptr;
+    }
+    if (const int code = OpenEntry(zip, *e); code != UNZ_OK) {
+        unzClose(zip);
+        error = Describe(entry) + ": " + ZipReason(code);
+        return nullptr;
+    }
+    return std::make_unique<ArchiveStream>(zip, *e);
+}
+
+bool ArchiveAssets::Exists(const std::string& entry) const {
+    return IsAssetEntryName(entry) && entries_.contains(entry);
+}
+
+std::vector<std::string> ArchiveAssets::List(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto it = entries_.lower_bound(prefix); it != entries_.end(); ++it) {
+        if (!it->first.starts_with(prefix)) break;
+        out.push_back(it->first);
+    }
+    return out;
+}
+
+std::optional<AssetStamp> ArchiveAssets::Stamp(const std::string& entry) const {
+    auto it = entries_.find(entry);
+    if (it == entries_.end()) return std::nullopt;
+    return AssetStamp{it->second.size, it->second.crc};
+}
+
+}  // namespace engine
