@@ -4,7 +4,7 @@
 #   scripts/arm64.sh --size   builds the Release game for arm64 (build/arm64-rel) and prints the
 #                             size of its stripped binary
 # Installs what is missing first: the cross compiler, qemu-user and, through Debian's
-# multiarch, the arm64 SDL2, libpng and GoogleTest.
+# multiarch, the arm64 SDL2, libpng, minizip and GoogleTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -16,7 +16,7 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   $sudo dpkg --add-architecture arm64
 fi
 plugboard_install_missing g++-aarch64-linux-gnu qemu-user \
-  libsdl2-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libsdl2-dev:arm64 libpng-dev:arm64 libminizip-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 
 toolchain="$PWD/cmake/aarch64-linux-gnu.cmake"
 if [[ "${1:-}" == --size ]]; then
