@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/Platform.h"
+
 namespace cli {
 
 // A command line that cannot be used; the message names the option.
@@ -21,6 +23,30 @@ inline std::optional<int> WholeNumber(std::string_view s) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
+}
+
+// "--safe-area T,R,B,L": the insets in pixels, top, right, bottom, left; each 0..100000.
+inline engine::SafeInsets SafeAreaInsets(std::string_view s) {
+    int v[4] = {};
+    std::size_t at = 0;
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; ++k) {
+        const std::size_t comma = k < 3 ? s.find(',', at) : s.size();
+        if (comma == std::string_view::npos) {
+            ok = false;
+            break;
+        }
+        const std::optional<int> n = WholeNumber(s.substr(at, comma - at));
+        ok = n && *n >= 0 && *n <= 100000;
+        if (ok) v[k] = *n;
+        at = comma + 1;
+    }
+    if (!ok)
+        throw OptionError(
+            "--safe-area wants TOP,RIGHT,BOTTOM,LEFT in whole pixels, like "
+            "110,0,60,0, not \"" +
+            std::string(s) + "\"");
+    return {v[0], v[1], v[2], v[3]};
 }
 
 // Steps through argv after argv[0], one option at a time.

@@ -80,11 +80,14 @@ bool LevelAcceptsDrag() {
 }
 
 const char* DesktopUsage() {
-    return R"(Usage: plugboard [--window WxH] [--fullscreen] [--data-dir DIR] [--assets DIR] [--mute]
+    return R"(Usage: plugboard [--window WxH] [--fullscreen] [--safe-area T,R,B,L] [--data-dir DIR]
+                 [--assets DIR] [--mute]
        plugboard --headless ...   (the scripted runner without a window; see --headless --help)
 
   --window WxH     window size in screen points (default 540x960, portrait)
   --fullscreen     fill the screen
+  --safe-area T,R,B,L  act as a phone: pixels of the window kept clear at the top, right,
+                   bottom and left for the system's bars (default 0,0,0,0), like 110,0,60,0
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
   --assets PATH    the game's assets: a folder, or a zip archive with them under assets/
                    (default: the source tree's assets/)
@@ -126,6 +129,8 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
             o.height = *h;
         } else if (arg == "--fullscreen") {
             flag(o.fullscreen);
+        } else if (arg == "--safe-area") {
+            o.safeArea = cli::SafeAreaInsets(args.Value());
         } else if (arg == "--data-dir") {
             o.dataDir = args.Value();
         } else if (arg == "--assets") {
@@ -191,6 +196,7 @@ int DesktopApp::Run() {
     w.width = options_.width;
     w.height = options_.height;
     w.fullscreen = options_.fullscreen;
+    w.safeArea = options_.safeArea;
     w.assetsDir = options_.assetsDir;
     if (options_.dataDir) w.dataDir = *options_.dataDir;
     auto platform = std::make_unique<engine::SdlPlatform>(std::move(w));

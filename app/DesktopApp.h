@@ -32,6 +32,8 @@ struct DesktopOptions {
     int frames = 0;
     // The stand-in advertising SDK's behaviour (--ads).
     engine::StandInAdSettings ads;
+    // The system's bars a phone would have, in pixels of the drawable (--safe-area).
+    engine::SafeInsets safeArea;
 };
 
 using OptionError = cli::OptionError;

@@ -18,11 +18,14 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [--screen WxH]
-                            [--data-dir DIR] [--assets DIR] [--step-ms N] [--ads MODE]
+                            [--safe-area T,R,B,L] [--data-dir DIR] [--assets DIR]
+                            [--step-ms N] [--ads MODE]
 
   --headless       play a script of actions without a window (see README, "Headless runner")
   --script FILE    read the script from FILE ("-" or no option: standard input)
   --screen WxH     screen size in pixels (default 1080x1920)
+  --safe-area T,R,B,L  a phone's bars: pixels kept clear at the top, right, bottom, left
+                   (default 0,0,0,0), like 110,0,60,0
   --data-dir DIR   keep saved progress in DIR/prefs.json (default: in memory for the run)
   --assets PATH    the game's assets: a folder, or a zip archive with them under assets/
                    (default: the source tree's assets/)
@@ -80,6 +83,8 @@ Options Parse(int argc, char** argv) {
             o.script = args.Value();
         } else if (arg == "--screen") {
             ReadScreen(args.Value(), o.session);
+        } else if (arg == "--safe-area") {
+            o.session.safeArea = cli::SafeAreaInsets(args.Value());
         } else if (arg == "--data-dir") {
             o.session.dataDir = args.Value();
         } else if (arg == "--assets") {
@@ -101,6 +106,12 @@ Options Parse(int argc, char** argv) {
             throw UsageError{"unknown option \"" + std::string(args.raw()) + "\""};
         }
     }
+    const engine::SafeInsets& in = o.session.safeArea;
+    if (in.For(o.session.width, o.session.height) != in)
+        throw UsageError{"--safe-area " + std::to_string(in.top) + "," + std::to_string(in.right) +
+                         "," + std::to_string(in.bottom) + "," + std::to_string(in.left) +
+                         " leaves no room on a " + std::to_string(o.session.width) + "x" +
+                         std::to_string(o.session.height) + " screen"};
     return o;
 }
 

@@ -70,6 +70,7 @@ engine::GameObject& AdCard::Build(GameObject& parent) {
     GameObject& root = s.CreateGameObject(kViewName, &parent.transform());
     root.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
         r.Stretch({0, 0}, {1, 1});
+        r.reachesScreenEdges = true;  // the dim reaches under the system's bars too
     });
     // Covers the whole canvas and takes every touch: nothing beneath sees one.
     AddImage(root, engine::Sprite{}, kDim).raycastTarget = true;

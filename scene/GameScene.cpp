@@ -330,16 +330,20 @@ void FitView(Scene& scene, int width, int height) {
     GameObject* camera = root("Main Camera");
     GameObject* background = root("Background");
     if (camera == nullptr || background == nullptr) return;
-    const float ortho = GameScaler::OrthographicSizeFor(width, height);
-    const float cameraY = kViewTop - ortho;
+    // The layout is made for the safe area; the view still fills the screen, bars and all.
+    const engine::SafeInsets insets =
+        scene.hasPlatform() ? scene.platform().SafeAreaInsets() : engine::SafeInsets{};
+    const float ortho = GameScaler::OrthographicSizeFor(width, height, insets);
+    const engine::Vector2 shift = GameScaler::SafeAreaShiftFor(width, height, insets);
+    const float cameraY = kViewTop - ortho + shift.y;
     if (auto* c = camera->GetComponent<engine::Camera>()) c->orthographicSize = ortho;
     engine::Vector3 p = camera->transform().position();
-    camera->transform().SetPosition({p.x, cameraY, p.z});
+    camera->transform().SetPosition({kGamePosition.x + shift.x, cameraY, p.z});
 
     // The background covers the whole view of a phone or tablet; a wider screen shows the game
     // as a portrait column between bars of the camera's colour.
     engine::Vector3 b = background->transform().position();
-    background->transform().SetPosition({b.x, cameraY, b.z});
+    background->transform().SetPosition({kGamePosition.x + shift.x, cameraY, b.z});
     if (auto* sr = background->GetComponent<engine::SpriteRenderer>()) {
         const float viewHeight = 2 * ortho;
         const float viewWidth =

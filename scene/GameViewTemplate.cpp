@@ -34,10 +34,13 @@ using ui::kSoftInk;
 using ui::Placed;
 using ui::UiSprite;
 
-// The bottom row stands below the tray; the win ribbon over the tray, which a win has emptied.
-constexpr float kRowY = 150;
+// The bottom row stands below the tray, high enough that the privacy link under it keeps well
+// clear of its buttons; the win ribbon over the tray, which a win has emptied.
+constexpr float kRowY = 175;
 constexpr float kRowSpread = 330;
 constexpr float kRibbonY = 720;
+// As wide as the strip beside the board leaves on a phone, with a little air.
+constexpr float kMascotSize = 160;
 
 // A round button with an icon, as on the other screens.
 engine::Button& RoundButton(engine::Scene& s, const std::string& name, GameObject& parent,
@@ -129,13 +132,16 @@ engine::Template GameViewTemplate(const MascotBuilder* mascot) {
             GameObject& video = Placed(s, "AdHint", hintObject, {1, 1}, {72, 64}, {-8, -8});
             AddImage(video, UiSprite("ui/mark_video", 72, 64));
 
-            GameObject& privacy = Placed(s, "Privacy", root, {0.5f, 0}, {420, 56}, {0, 34});
+            GameObject& privacy = Placed(s, "Privacy", root, {0.5f, 0}, {420, 50}, {0, 32});
             AddLabel(privacy, "Privacy policy", 34, kSoftInk);
             Bind(privacy.AddComponent<engine::Button>(), h, &GameView::OnPrivacyPolicyBtnClick);
 
-            // Kept free for the mascot: left of the tray on a tablet, below it on a phone.
-            GameObject& spot = Placed(s, "MascotSpot", root, {0, 0}, {220, 220}, {130, 350});
-            if (mascot != nullptr) mascot->Build(s, spot, {0.5f, 0.5f}, {0, 0}, 220);
+            // The mascot stands in the strip left of the board, under the level number: the
+            // tray's pieces, turned any way, reach everywhere below the board on a phone, and a
+            // tap meant for one must never be the mascot's.
+            GameObject& spot =
+                Placed(s, "MascotSpot", root, {0, 1}, {kMascotSize, kMascotSize}, {93, -415});
+            if (mascot != nullptr) mascot->Build(s, spot, {0.5f, 0.5f}, {0, 0}, kMascotSize);
 
             view.resetBtn = s.HandleOf(undo);
             view.cancelBtn = s.HandleOf(home);

@@ -148,6 +148,7 @@ GameObject& LevelEntry(engine::Scene& s, GameObject& parent, float x) {
 
 SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
     GameObject& panel = Node(s, "SettingView", &screen.transform());
+    panel.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;  // the dim
     panel.SetActive(false);
     auto& dim = AddImage(panel, engine::Sprite{}, Color(0.08f, 0.12f, 0.18f, 0.55f));
     dim.raycastTarget = true;  // nothing beneath takes a touch while the panel shows
@@ -246,6 +247,8 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
     levelSelect_ = std::make_unique<engine::Template>(
         "LevelView", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
             GameObject& root = Node(s, "LevelView", parent);
+            // The backdrop fills the screen; the controls below keep to the safe area.
+            root.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
             AddImage(root, UiSprite("background", 1080, 1920));
             LevelView& view = root.AddComponent<LevelView>();
             const engine::Handle<LevelView> h = s.HandleOf(view);
@@ -256,11 +259,13 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
             GameObject& top = s.CreateGameObject("TopBand", &root.transform());
             top.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
                 r.Stretch({0, 1}, {1, 1}, {0, -380}, {0, 0});
+                r.reachesScreenEdges = true;
             });
             AddImage(top, engine::Sprite{}, kBandTop).raycastTarget = true;
             GameObject& bottom = s.CreateGameObject("BottomBand", &root.transform());
             bottom.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
                 r.Stretch({0, 0}, {1, 0}, {0, 0}, {0, 170});
+                r.reachesScreenEdges = true;
             });
             AddImage(bottom, engine::Sprite{}, kBandBottom).raycastTarget = true;
 

@@ -142,8 +142,13 @@ json DumpState(GameSession& session, const std::vector<std::string>& events) {
     json out;
     out["frame"] = scene.frameCount();
     out["time"] = scene.time();
-    out["screen"] = {{"width", session.platform().ScreenWidth()},
-                     {"height", session.platform().ScreenHeight()}};
+    const int w = session.platform().ScreenWidth(), h = session.platform().ScreenHeight();
+    // In script pixels (top-left origin), as the controls' boxes are.
+    const engine::SafeInsets in = session.platform().SafeAreaInsets().For(w, h);
+    out["screen"] = {{"width", w},
+                     {"height", h},
+                     {"safeArea", json::array({in.left, in.top, w - in.left - in.right,
+                                               h - in.top - in.bottom})}};
     out["camera"] = camera == nullptr ? json(nullptr)
                                       : json{{"position", Vec(camera->transform().position())},
                                              {"halfHeight", Clean(camera->orthographicSize)}};

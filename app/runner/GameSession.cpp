@@ -23,6 +23,7 @@ GameSession::GameSession(SessionOptions options)
     counted_ = true;
     try {
         platform_.SetScreenSize(options_.width, options_.height);
+        platform_.SetSafeAreaInsets(options_.safeArea);
         auto ads = std::make_unique<engine::StandInAdSdk>(options_.ads);
         ads_ = ads.get();
         platform_.SetAds(std::move(ads));

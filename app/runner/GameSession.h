@@ -33,6 +33,8 @@ struct SessionOptions {
     int stepMs = kDefaultStepMs;
     // The stand-in advertising SDK the session installs.
     engine::StandInAdSettings ads;
+    // The system's bars a phone would have (--safe-area), in pixels.
+    engine::SafeInsets safeArea;
 };
 
 // Screen points of scripts and dumps are pixels from the top-left, as in a screenshot; the game

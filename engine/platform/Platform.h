@@ -18,6 +18,20 @@ namespace engine {
 // Unknown: not yet determined (what a recorded orientation starts as).
 enum class ScreenOrientation { Unknown, Portrait, Landscape };
 
+// The screen's edges the system draws over (status bar, camera cut-out, gesture bar), in pixels.
+struct SafeInsets {
+    int top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const SafeInsets&) const = default;
+    // For a screen of w x h: insets that leave no room across (or down) are dropped that way,
+    // so a window shrunk below a simulated phone's bars still shows the game.
+    SafeInsets For(int w, int h) const {
+        SafeInsets s = *this;
+        if (s.left < 0 || s.right < 0 || s.left + s.right >= w) s.left = s.right = 0;
+        if (s.top < 0 || s.bottom < 0 || s.top + s.bottom >= h) s.top = s.bottom = 0;
+        return s;
+    }
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -28,6 +42,11 @@ public:
     virtual ScreenOrientation Orientation() const = 0;
 
     virtual PreferenceStore& Preferences() = 0;
+
+    // What the system draws over; controls and pieces keep inside the rest while the backdrop
+    // fills the whole screen. Set by the front end: --safe-area, the page's CSS, Android's insets.
+    SafeInsets SafeAreaInsets() const { return safeArea_; }
+    void SetSafeAreaInsets(SafeInsets insets) { safeArea_ = insets; }
 
     // Touches and the mouse; the frame loop starts each frame of it before the components step.
     InputState& Input() { return input_; }
@@ -73,6 +92,7 @@ protected:
 private:
     std::unique_ptr<AssetSource> assets_ = OpenAssets({});
     std::vector<std::string> openedUrls_;
+    SafeInsets safeArea_;
     InputState input_;
     RecordingToastBridge recordedToasts_;
     RecordingAdSdk recordedAds_;

@@ -21,7 +21,8 @@ UiRect Intersect(const UiRect& a, const UiRect& b) {
 
 }  // namespace
 
-CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, float widest) {
+CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, float widest,
+                      SafeInsets insets) {
     CanvasFit f;
     f.screenWidth = screenWidth;
     f.screenHeight = screenHeight;
@@ -29,14 +30,28 @@ CanvasFit Canvas::Fit(int screenWidth, int screenHeight, Vector2 reference, floa
         f.scale = 0;
         return f;
     }
-    const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+    const SafeInsets in = insets.For(screenWidth, screenHeight);
+    const float w = static_cast<float>(screenWidth - in.left - in.right);
+    const float h = static_cast<float>(screenHeight - in.top - in.bottom);
     const float shown = widest > 0 ? std::min(w, h * widest) : w;
     f.scale = std::min(shown / reference.x, h / reference.y);
     f.width = shown / f.scale;
     f.height = h / f.scale;
-    f.left = (w - shown) / 2;
-    f.bottom = 0;
+    f.left = static_cast<float>(in.left) + (w - shown) / 2;
+    f.bottom = static_cast<float>(in.bottom);
+    // A column narrower than the safe area keeps its sides: the bars beside it are the scene's.
+    const bool column = shown < w - 0.5f;
+    f.edgeLeft = column ? 0 : -static_cast<float>(in.left) / f.scale;
+    f.edgeRight = column ? f.width : f.width + static_cast<float>(in.right) / f.scale;
+    f.edgeBottom = -static_cast<float>(in.bottom) / f.scale;
+    f.edgeTop = f.height + static_cast<float>(in.top) / f.scale;
     return f;
+}
+
+CanvasFit Canvas::FitFor(int screenWidth, int screenHeight) const {
+    const SafeInsets insets =
+        scene().hasPlatform() ? scene().platform().SafeAreaInsets() : SafeInsets{};
+    return Fit(screenWidth, screenHeight, referenceResolution, widestAspect, insets);
 }
 
 UiRect Canvas::ScreenRectOf(const RectTransform& rt, const CanvasFit& fit) {
@@ -63,6 +78,7 @@ void Canvas::Awake() {
 void Canvas::Layout(const CanvasFit& fit) {
     nodes_.clear();
     if (fit.scale <= 0) return;
+    laidOutFor_ = fit;
     const UiRect whole{0, 0, fit.width, fit.height};
     nodes_.push_back({&gameObject(), whole, false, {}});
     if (auto* rt = gameObject().GetComponent<RectTransform>()) {
@@ -99,6 +115,7 @@ void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
         rt->rect_ = local;
         rt->frame_ = frame;
         rt->canvasRect_ = frame.Apply(local);
+        if (rt->reachesScreenEdges) ReachScreenEdges(*rt);
         Node node{&o, rt->canvasRect_, clipped, clip};
         if (auto* mask = o.GetComponent<RectMask>(); mask != nullptr && mask->enabled()) {
             node.clip = clipped ? Intersect(clip, rt->canvasRect_) : rt->canvasRect_;
@@ -107,6 +124,22 @@ void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
         nodes_.push_back(node);
         LayoutChildren(o, local, frame, node);
     }
+}
+
+void Canvas::ReachScreenEdges(RectTransform& rt) const {
+    // Half a unit: edges laid out on the canvas's edge, give or take the float sums.
+    constexpr float kOnEdge = 0.5f;
+    const CanvasFit& f = laidOutFor_;
+    UiRect& r = rt.canvasRect_;
+    float x0 = r.x, y0 = r.y, x1 = r.xMax(), y1 = r.yMax();
+    if (std::abs(x0) < kOnEdge) x0 = f.edgeLeft;
+    if (std::abs(y0) < kOnEdge) y0 = f.edgeBottom;
+    if (std::abs(x1 - f.width) < kOnEdge) x1 = f.edgeRight;
+    if (std::abs(y1 - f.height) < kOnEdge) y1 = f.edgeTop;
+    r = {x0, y0, x1 - x0, y1 - y0};
+    const UiFrame& m = rt.frame_;
+    if (m.sx != 0 && m.sy != 0)
+        rt.rect_ = {(x0 - m.tx) / m.sx, (y0 - m.ty) / m.sy, r.width / m.sx, r.height / m.sy};
 }
 
 void Canvas::AppendTo(DrawList& out, bool keepHidden) {

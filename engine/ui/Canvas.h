@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -25,6 +26,11 @@ class GameObject;
 // fit, matches the reference. A screen wider than `widestAspect` (width over height) shows the
 // canvas as a centred column of that shape, as the scene does.
 //
+// Safe area: the canvas covers only the part of the screen the system leaves clear (the
+// platform's SafeAreaInsets), so every control stays out of the status bar, the cut-out and
+// the gesture bar. A RectTransform marked reachesScreenEdges (a backdrop, a dim) stretches the
+// edges it has on the canvas's edges out to the screen's.
+//
 // Touches: in its frame step the canvas looks at every touch that begins this frame; one that
 // begins on a control (a Button, a Toggle, any PointerTarget, or a Graphic marked
 // raycastTarget) on an active object is claimed in the InputState, so the game's input routine,
@@ -35,10 +41,10 @@ public:
     float widestAspect = 3.0f / 4.0f;
     std::string defaultFont = "Quicksand-Bold";
 
-    static CanvasFit Fit(int screenWidth, int screenHeight, Vector2 reference, float widestAspect);
-    CanvasFit FitFor(int screenWidth, int screenHeight) const {
-        return Fit(screenWidth, screenHeight, referenceResolution, widestAspect);
-    }
+    static CanvasFit Fit(int screenWidth, int screenHeight, Vector2 reference, float widestAspect,
+                         SafeInsets insets = {});
+    // The fit for a screen of that size with the platform's insets (none without a platform).
+    CanvasFit FitFor(int screenWidth, int screenHeight) const;
 
     // Where a laid-out rectangle shows on the screen `fit` is for, in screen points (pixels,
     // bottom-left origin, as touches come): what a script presses to reach a control.
@@ -82,6 +88,8 @@ private:
         Vector2 pressPosition;
         bool dragging = false;
     };
+    // Moves the laid-out edges of `rt` that lie on the canvas's edges out to the screen's.
+    void ReachScreenEdges(RectTransform& rt) const;
     void LayoutChildren(GameObject& parent, const UiRect& parentRect, const UiFrame& parentFrame,
                         const Node& parentNode);
     PointerTarget* TargetFor(GameObject& hit) const;
@@ -91,6 +99,7 @@ private:
     FontLibrary fonts_;
     std::unordered_map<std::string, std::shared_ptr<const SpriteSet>> spriteSets_;
     std::vector<Node> nodes_;
+    CanvasFit laidOutFor_;  // the fit of the layout in progress
     std::vector<Pointer> pointers_;
 };
 

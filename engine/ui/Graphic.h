@@ -22,6 +22,9 @@ struct CanvasFit {
     float left = 0, bottom = 0;
     float width = 0, height = 0;  // the canvas, in canvas units
     int screenWidth = 0, screenHeight = 0;
+    // Where the screen's edges fall in canvas units: the canvas is the safe area, and a
+    // backdrop reaches out to these (the column's sides on a screen wider than the layout).
+    float edgeLeft = 0, edgeBottom = 0, edgeRight = 0, edgeTop = 0;
 
     // Canvas units (y up) to screen pixels from the top-left corner (y down), and back from
     // screen points with the game's bottom-left origin.

@@ -42,6 +42,9 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 sizeDelta{100, 100};
     Vector2 anchoredPosition{0, 0};
+    // A backdrop: the edges it has on the canvas's (the safe area's) edges reach out to the
+    // screen's, under the system's bars. Its children are still laid out within the safe part.
+    bool reachesScreenEdges = false;
 
     // Fixed size at one anchor point.
     void Place(Vector2 anchor, Vector2 size, Vector2 position = {0, 0},

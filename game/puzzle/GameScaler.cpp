@@ -32,9 +32,24 @@ float GameScaler::OrthographicSizeFor(int width, int height) {
     return a > TABLET_ASPECT_RATIO ? a * HALF_WIDTH : a * TABLET_HALF_WIDTH;
 }
 
+float GameScaler::OrthographicSizeFor(int width, int height, engine::SafeInsets insets) {
+    const engine::SafeInsets in = insets.For(width, height);
+    const int safeHeight = height - in.top - in.bottom;
+    return OrthographicSizeFor(width - in.left - in.right, safeHeight) *
+           static_cast<float>(height) / static_cast<float>(safeHeight);
+}
+
+engine::Vector2 GameScaler::SafeAreaShiftFor(int width, int height, engine::SafeInsets insets) {
+    if (width <= 0 || height <= 0) return {0, 0};
+    const engine::SafeInsets in = insets.For(width, height);
+    const float perPixel = 2 * OrthographicSizeFor(width, height, in) / static_cast<float>(height);
+    return {static_cast<float>(in.right - in.left) / 2 * perPixel,
+            static_cast<float>(in.top) * perPixel};
+}
+
 float GameScaler::GetOrthographicSize() {
     engine::Platform& p = ActivePlatform();
-    return OrthographicSizeFor(p.ScreenWidth(), p.ScreenHeight());
+    return OrthographicSizeFor(p.ScreenWidth(), p.ScreenHeight(), p.SafeAreaInsets());
 }
 
 float GameScaler::ScreenToWorld(float y) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/Platform.h"
 
 class GameScaler {
 public:
@@ -28,4 +29,10 @@ public:
 
     // The same formulas for an explicit screen, for scene set-up and tests.
     static float OrthographicSizeFor(int width, int height);
+    // With the system's bars: the layout is made for the safe area (its shape picks the size),
+    // and the camera's half-height is that much more so the view still fills the screen.
+    static float OrthographicSizeFor(int width, int height, engine::SafeInsets insets);
+    // How far the camera moves (world units) so that the layout's top centre, which sits at the
+    // top centre of a screen without bars, sits at the safe area's.
+    static engine::Vector2 SafeAreaShiftFor(int width, int height, engine::SafeInsets insets);
 };

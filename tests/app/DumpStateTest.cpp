@@ -22,7 +22,9 @@ TEST_F(DumpStateTest, ShowsTheTrayTheSolutionAndTheBoardOfTheLevelInPlay) {
     const json d = PlayOneDump(kOpenLevel0);
     EXPECT_EQ(d["frame"], 70);
     EXPECT_DOUBLE_EQ(d["time"].get<double>(), 0.7);
-    EXPECT_EQ(d["screen"], (json{{"width", 1080}, {"height", 1920}}));
+    EXPECT_EQ(
+        d["screen"],
+        (json{{"width", 1080}, {"height", 1920}, {"safeArea", json::array({0, 0, 1080, 1920})}}));
     EXPECT_EQ(d["now_Level_Index"], 0);
     EXPECT_EQ(d["Is_Game_Over"], false);
     EXPECT_EQ(d["Is_Game_Paused"], false);

@@ -486,7 +486,7 @@ TEST(GameScreenTest, TheControlsKeepClearOfTheBoardAndTheTrayOnAPhoneAndATablet)
             }
         }
         const UiRect mascot = g.ScreenBox(g.Control("MascotSpot"));
-        EXPECT_GE(mascot.width, 200);
+        EXPECT_GE(mascot.width, 150);  // the mascot's drawing, no wider than the strip it stands in
 
         const auto overlaps = [](const UiRect& a, const UiRect& b) {
             return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();

@@ -31,6 +31,7 @@ bool HasGraphicsDevice() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)) {
+    SetSafeAreaInsets(options_.safeArea);
     UseAssets(options_.assetsDir);
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {

@@ -26,6 +26,8 @@ struct SdlWindowOptions {
     std::string assetsDir;  // a folder or an archive (see OpenAssets)
     // Where prefs.json lives; empty: SDL's per-user folder for the game.
     std::filesystem::path dataDir;
+    // The system's bars to simulate, in pixels of the drawable.
+    SafeInsets safeArea;
 };
 
 // What a round of events asked for.
