@@ -271,6 +271,9 @@ int DesktopApp::Run() {
 
     while (true) {
         const engine::PumpResult pumped = platform->PumpEvents(&game->scene(), waitMs);
+        for (const engine::AppEvent e : pumped.life)
+            game->OnAppEvent(e);
+        if (!game->running()) break;  // terminated: ended (and saved) in order
         if (pumped.back) game->Back();
         if (pumped.quit || game->quitRequested()) break;
         const int w = platform->ScreenWidth(), h = platform->ScreenHeight();

@@ -1,8 +1,9 @@
-// GameApp: build, frames, resize and an orderly end, the same on every front end.
+// GameApp: build, frames, resize, the app's life and an orderly end, the same on every front end.
 #include "app/GameApp.h"
 
 #include "game/flow/GameManager.h"
 #include "game/screens/BackAction.h"
+#include "scene/AdCard.h"
 
 namespace app {
 
@@ -31,8 +32,53 @@ void GameApp::StartCurrentLevel() {
         game->Now_Game_Start(true);
 }
 
+void GameApp::Frame() {
+    loop_->RunFrame();
+    HoldSound();
+}
+
 void GameApp::Back() {
+    if (scene_) {
+        if (scene::AdCard* card = scene_->FindObjectOfType<scene::AdCard>();
+            card != nullptr && card->TakeBack())
+            return;
+    }
     if (!GoBack()) quitRequested_ = true;
+}
+
+void GameApp::OnAppEvent(engine::AppEvent e) {
+    if (!scene_) return;
+    switch (e) {
+        case engine::AppEvent::WillEnterBackground:
+            if (background_) break;
+            background_ = true;
+            // The application pause: the saved data is written (one replacement of the file).
+            scene_->BroadcastApplicationPause(true);
+            HoldSound();
+            break;
+        case engine::AppEvent::DidEnterForeground:
+            if (!background_) break;
+            background_ = false;
+            scene_->BroadcastApplicationPause(false);
+            HoldSound();
+            break;
+        case engine::AppEvent::LowMemory:
+            if (audio_ != nullptr) audio_->ReleaseMemory();
+            break;
+        case engine::AppEvent::Terminating:
+            End();
+            break;
+        case engine::AppEvent::RenderTargetsReset:
+        case engine::AppEvent::RenderDeviceReset:
+            break;
+    }
+}
+
+void GameApp::HoldSound() {
+    const bool held = background_ || (scene_ && scene_->gameTimeHeld());
+    if (held == soundHeld_ || audio_ == nullptr) return;
+    soundHeld_ = held;
+    audio_->SetHeld(held);
 }
 
 void GameApp::ScreenResized(int width, int height) {
@@ -42,6 +88,9 @@ void GameApp::ScreenResized(int width, int height) {
 void GameApp::End() {
     loop_.reset();
     scene_.reset();  // OnDestroy in order: the saved data is written here
+    // The device may outlive the game (another session on it): it is left as it was found.
+    if (soundHeld_ && audio_ != nullptr) audio_->SetHeld(false);
+    soundHeld_ = false;
 }
 
 }  // namespace app

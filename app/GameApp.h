@@ -11,6 +11,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AppEvent.h"
 #include "engine/platform/Platform.h"
 #include "scene/GameScene.h"
 
@@ -38,15 +39,25 @@ public:
     bool hasScreens() const { return data_->hasScreens(); }
 
     // One frame of the game with the clock's elapsed time.
-    void Frame() { loop_->RunFrame(); }
+    void Frame();
     engine::FrameLoop& loop() { return *loop_; }
 
     // The window follows the screen: call when its size in pixels changed.
     void ScreenResized(int width, int height);
 
-    // The "back" action (Escape, the Android back key): closes the settings panel, else goes
-    // from the game screen to the level select, else asks the front end to close the game.
+    // The "back" action (Escape, the Android back key). While an ad card shows it is the
+    // card's: it closes one that may be closed and does nothing else. Otherwise it closes the
+    // panel that shows, else goes from the game screen to the level select, else asks the
+    // front end to close the game.
     void Back();
+
+    // The app's life, on the main thread (the front end hands over what the platform noted):
+    // going to the background saves the game in one write (the application pause) and holds
+    // the music and effects; coming back lets them go on; low memory lets go of the decoded
+    // clips; terminating ends the game in order, which saves it. The renderer's part of these
+    // is the front end's.
+    void OnAppEvent(engine::AppEvent e);
+    bool inBackground() const { return background_; }
     bool quitRequested() const { return quitRequested_; }
 
     // Ends the game in order, as closing it does: the scene goes, which writes the saved data.
@@ -65,6 +76,11 @@ private:
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<engine::FrameLoop> loop_;
     bool quitRequested_ = false;
+    bool background_ = false;
+    bool soundHeld_ = false;
+
+    // Sound is held in the background and while an ad card holds the game.
+    void HoldSound();
 };
 
 }  // namespace app

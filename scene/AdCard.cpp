@@ -118,8 +118,8 @@ void AdCard::Update() {
     std::optional<engine::StandInAdSdk::Card> card = sdk ? sdk->Current() : std::nullopt;
     if (card && card->serial == shownSerial_) {
         // The card's time is the frames' time from the frame after it appeared.
-        sdk->Advance(static_cast<double>(scene().timeMicros() - shownAtMicros_) / 1e6);
-        shownAtMicros_ = scene().timeMicros();
+        sdk->Advance(static_cast<double>(scene().realTimeMicros() - shownAtMicros_) / 1e6);
+        shownAtMicros_ = scene().realTimeMicros();
         card = sdk->Current();
     }
     if (!card) {
@@ -141,7 +141,11 @@ void AdCard::Show(const engine::StandInAdSdk::Card& card) {
     }
     view_ = v->handle();
     v->SetActive(true);
-    if (shownSerial_ != card.serial) shownAtMicros_ = scene().timeMicros();
+    if (shownSerial_ != card.serial) shownAtMicros_ = scene().realTimeMicros();
+    if (!holding_) {
+        holding_ = true;
+        scene().HoldGameTime(true);
+    }
     shownSerial_ = card.serial;
 
     const bool rewarded = card.kind == engine::StandInAdSdk::Kind::Rewarded;
@@ -160,8 +164,23 @@ void AdCard::Show(const engine::StandInAdSdk::Card& card) {
     if (!keepsAwake()) awake_ = StartCoroutine(KeepAwake());
 }
 
+bool AdCard::TakeBack() {
+    engine::StandInAdSdk* sdk = Sdk();
+    const std::optional<engine::StandInAdSdk::Card> card = sdk ? sdk->Current() : std::nullopt;
+    if (!card) return false;
+    if (card->closable) {
+        sdk->Close();
+        if (!sdk->Current()) Hide();
+    }
+    return true;
+}
+
 void AdCard::Hide() {
     shownSerial_ = 0;
+    if (holding_) {
+        holding_ = false;
+        scene().HoldGameTime(false);
+    }
     if (awake_.valid()) StopCoroutine(awake_);
     awake_ = {};
     if (GameObject* v = view_.get(); v != nullptr && v->activeSelf()) v->SetActive(false);
@@ -179,11 +198,13 @@ engine::Routine AdCard::KeepAwake() {
                 card->secondsLeft - static_cast<double>(ShownSeconds(card->secondsLeft) - 1);
             next = std::clamp(toNextWhole, 0.001, next);
         }
-        co_await engine::WaitForSeconds(next);
+        co_await engine::WaitForSecondsRealtime(next);
     }
 }
 
 void AdCard::OnDestroy() {
+    if (holding_) scene().HoldGameTime(false);
+    holding_ = false;
     if (GameObject* own = ownCanvas_.get()) scene().Destroy(*own);
 }
 

@@ -1,7 +1,9 @@
 // The stand-in advertisement on the screen: while the stand-in SDK has a card, a full-screen
 // overlay above every screen shows it ("Advertisement", a picture, a rewarded video's seconds
-// left, a close button once it may be closed) and takes every touch. Its clock is the frames'.
-// With any other SDK, or no card, it shows and schedules nothing.
+// left, a close button once it may be closed) and takes every touch and the back action. As an
+// Android ad activity stops the game under it, game time is held while it shows (the board's
+// routines wait); the card's own clock is the frames'. With any other SDK, or no card, it shows
+// and schedules nothing.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,10 @@ public:
     engine::GameObject* view() const;
     // Whether it has a wake-up scheduled for the frame loop (only while a card shows).
     bool keepsAwake() const;
+    // The back action while a card shows: closes the card when it may be closed (a rewarded one
+    // not yet finished pays nothing), else does nothing. False when no card shows: the back
+    // action is the screens'.
+    bool TakeBack();
 
 protected:
     void Update() override;
@@ -48,8 +54,9 @@ private:
     engine::Handle<engine::Label> seconds_;
     engine::Handle<engine::Label> status_;
     std::uint64_t shownSerial_ = 0;
-    std::int64_t shownAtMicros_ = 0;  // the scene time the card's clock has reached
+    std::int64_t shownAtMicros_ = 0;  // the frame time the card's clock has reached
     engine::RoutineHandle awake_;
+    bool holding_ = false;  // game time, while a card shows
 };
 
 }  // namespace scene

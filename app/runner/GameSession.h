@@ -75,6 +75,8 @@ public:
     engine::HeadlessPlatform& platform() { return platform_; }
     // The session's advertising SDK (owned by the platform).
     engine::StandInAdSdk& ads() { return *ads_; }
+    // The recording audio the game plays through.
+    engine::HeadlessAudioDevice& audio() { return audio_; }
     app::GameApp& app() { return *app_; }
     engine::Scene& scene() { return app_->scene(); }
     const scene::GameScene& data() const { return app_->data(); }

@@ -51,6 +51,10 @@ constexpr std::array kGrammar{
     Grammar{"back", ActionKind::Back, Grammar::None},
     Grammar{"ad-finish", ActionKind::AdFinish, Grammar::None},
     Grammar{"ad-close", ActionKind::AdClose, Grammar::None},
+    Grammar{"background", ActionKind::Background, Grammar::None},
+    Grammar{"foreground", ActionKind::Foreground, Grammar::None},
+    Grammar{"low-memory", ActionKind::LowMemory, Grammar::None},
+    Grammar{"device-reset", ActionKind::DeviceReset, Grammar::None},
     Grammar{"quit", ActionKind::Quit, Grammar::None},
 };
 
@@ -282,6 +286,24 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
                 session_.ads().Finish();
             } else {
                 session_.ads().Close();
+            }
+            break;
+        // The app's life as a phone reports it; the screenshots' renderer plays the display.
+        case ActionKind::Background:
+            session_.app().OnAppEvent(engine::AppEvent::WillEnterBackground);
+            break;
+        case ActionKind::Foreground:
+            session_.app().OnAppEvent(engine::AppEvent::DidEnterForeground);
+            break;
+        case ActionKind::LowMemory:
+            session_.app().OnAppEvent(engine::AppEvent::LowMemory);
+            if (shots_) shots_->renderer().ReleaseMemory();
+            break;
+        case ActionKind::DeviceReset:
+            try {
+                if (shots_) shots_->ResetDevice();
+            } catch (const std::runtime_error& e) {
+                throw ScriptError(lineNumber, text, e.what());
             }
             break;
         case ActionKind::Pause:

@@ -39,6 +39,10 @@ enum class ActionKind {
     Back,
     AdFinish,
     AdClose,
+    Background,
+    Foreground,
+    LowMemory,
+    DeviceReset,
     Quit,
 };
 

@@ -56,6 +56,14 @@ public:
     virtual ~AudioDevice() = default;
     virtual std::unique_ptr<AudioSource> CreateSource() = 0;
 
+    // Holds every sound still (the app went to the background, an ad covers the game) or lets
+    // them go on: while held nothing is heard and no sound moves on; let go, each goes on from
+    // where it stood.
+    virtual void SetHeld(bool /*held*/) {}
+    virtual bool held() const { return false; }
+    // Lets go of what is made again when next needed (clips decoded whole); what plays plays on.
+    virtual void ReleaseMemory() {}
+
     // The device that components use when none is given: the one set here, else a silent
     // recording device. The device must outlive the sources it makes.
     static AudioDevice& Default();

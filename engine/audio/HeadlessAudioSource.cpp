@@ -12,7 +12,7 @@ void HeadlessAudioSource::Play() {
 }
 
 void HeadlessAudioSource::Advance(float seconds) {
-    if (!playing_ || seconds <= 0) return;
+    if (!playing_ || seconds <= 0 || (held_ && *held_)) return;
     position_ += seconds;
     const float length = clip().length;
     if (length <= 0) return;

@@ -1,6 +1,7 @@
 // Audio for tests and the headless runner: sources that record what they were asked to play.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ struct PlayRecord {
 using PlayLog = std::vector<PlayRecord>;
 
 // Plays nothing aloud. Keeps playing until Stop; a clip that does not loop and has a known
-// length also ends once that much game time has been advanced.
+// length also ends once that much game time has been advanced. While `held` (its device's) is
+// set, time passes it by.
 class HeadlessAudioSource : public AudioSource {
 public:
-    explicit HeadlessAudioSource(std::shared_ptr<PlayLog> log) : log_(std::move(log)) {}
+    explicit HeadlessAudioSource(std::shared_ptr<PlayLog> log,
+                                 std::shared_ptr<const std::atomic<bool>> held = nullptr)
+        : log_(std::move(log)), held_(std::move(held)) {}
 
     void Play() override;
     void Stop() override { playing_ = false; }
@@ -35,6 +39,7 @@ public:
 
 private:
     std::shared_ptr<PlayLog> log_;
+    std::shared_ptr<const std::atomic<bool>> held_;
     bool playing_ = false;
     float position_ = 0;
 };
@@ -43,14 +48,17 @@ private:
 class HeadlessAudioDevice : public AudioDevice {
 public:
     std::unique_ptr<AudioSource> CreateSource() override {
-        return std::make_unique<HeadlessAudioSource>(log_);
+        return std::make_unique<HeadlessAudioSource>(log_, held_);
     }
+    void SetHeld(bool held) override { *held_ = held; }
+    bool held() const override { return *held_; }
     // Every Play of every source made here, in order. Valid until the next Play or Clear.
     const PlayLog& plays() const { return *log_; }
     void ClearPlays() { log_->clear(); }
 
 private:
     std::shared_ptr<PlayLog> log_ = std::make_shared<PlayLog>();
+    std::shared_ptr<std::atomic<bool>> held_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <SDL.h>
 #include <sys/wait.h>
@@ -167,6 +168,55 @@ TEST(DesktopWindowTest, TheProgramRunsAFewFramesAndExitsCleanly) {
     fs::remove_all(data);
     fs::remove(data.string() + ".err");
     fs::remove(data.string() + ".out");
+}
+
+// The app's life as SDL reports it, pushed from another thread as Android's UI thread does:
+// the loop takes it on its own thread; the background saves at once, a lost render device is
+// drawn again, and terminating ends the game in order.
+TEST(DesktopWindowTest, TheAppsLifeFromAnotherThreadReachesTheGameOnTheLoop) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-life-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    const auto push = [](std::initializer_list<Uint32> types) {
+        std::thread ui([types] {
+            for (const Uint32 type : types) {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            }
+        });
+        ui.join();
+    };
+    std::string seen;
+    const testsupport::ChildOutcome child = RunWindowGame(
+        x, data, 0,
+        [&](desktop::DesktopApp& app) {
+            app.onPresented = [&](int n) {
+                const bool saved = fs::exists(data / "prefs.json");
+                if (n == 3) {
+                    if (saved) seen += "saved before the background\n";
+                    push({SDL_APP_WILLENTERBACKGROUND, SDL_APP_LOWMEMORY, SDL_RENDER_DEVICE_RESET});
+                } else if (n == 4) {
+                    if (!saved) seen += "the background did not save\n";
+                    push({SDL_APP_DIDENTERFOREGROUND, SDL_RENDER_TARGETS_RESET});
+                } else if (n == 5) {
+                    push({SDL_APP_TERMINATING});
+                }
+            };
+        },
+        [&](const desktop::DesktopApp& app) -> std::string {
+            if (app.presentedFrames() != 5)
+                seen += "presented " + std::to_string(app.presentedFrames()) + " of 5\n";
+            return seen;
+        });
+    ASSERT_TRUE(child.finished) << "terminating did not end the window loop";
+    EXPECT_EQ(child.report, "");
+    EXPECT_EQ(child.status, 0);
+    EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    fs::remove_all(data);
 }
 
 TEST(DesktopOptionsTest, ReadsTheWindowOptionsAndRejectsBadOnes) {

@@ -152,9 +152,9 @@ TEST_F(AdsTest, TheCardTakesEveryTouchUntilItIsClosedAndLeavesNothingBehind) {
     EXPECT_EQ(picture(), idle);
     EXPECT_FALSE(card.keepsAwake());
 
-    // Past the gate's 2 s, the gear opens the panel and asks for an interstitial: the card
-    // covers both.
-    json d = Dump("wait 1000\nclick Settings\n");
+    // Past the gate's 2 s of game time (which stood still under the card), the gear opens the
+    // panel and asks for an interstitial: the card covers both.
+    json d = Dump("wait 2000\nclick Settings\n");
     ASSERT_TRUE(d["screens"]["settings"]["shown"]);
     ASSERT_NE(d["ads"]["card"], nullptr);
     EXPECT_EQ(d["ads"]["card"]["kind"], "interstitial");
@@ -197,6 +197,73 @@ TEST_F(AdsTest, TheCardKeepsTouchesOffTheBoard) {
     EXPECT_FALSE(d["pieces"][piece]["moving"]);
     d = Dump("ad-close\nframes 2\n" + DragToSolution(d, piece));
     EXPECT_TRUE(d["pieces"][piece]["onBoard"]) << "the same drag once the card is gone";
+}
+
+// As an Android ad activity stops the game under it: game time stands still, the board's
+// routines (the opening sequence bringing the tray in) wait, the sound is held; the card's own
+// clock goes on, and closing it lets everything go on from where it stood.
+TEST_F(AdsTest, ACardHoldsGameTimeTheBoardsRoutinesAndTheSoundUntilItCloses) {
+    Start("card");
+    json a = Dump("start-level 3\nframes 8\n");
+    const auto anyMoving = [](const json& d) {
+        for (const json& p : d["pieces"])
+            if (p["moving"]) return true;
+        return false;
+    };
+    ASSERT_TRUE(anyMoving(a)) << "the opening sequence should still be running";
+    ads().ShowInterstitial();
+    a = Dump("frames 2\n");
+    ASSERT_NE(a["ads"]["card"], nullptr);
+    EXPECT_TRUE(session->scene().gameTimeHeld());
+    EXPECT_TRUE(session->audio().held());
+
+    json d = Dump("wait 1100\n");
+    EXPECT_EQ(d["time"], a["time"]) << "game time went on under the card";
+    EXPECT_EQ(d["pieces"], a["pieces"]) << "the board moved under the card";
+    EXPECT_TRUE(d["ads"]["card"]["closable"]) << "the card's own clock stood still too";
+
+    d = Dump("click AdClose\nframes 2\n");
+    EXPECT_EQ(d["ads"]["card"], nullptr);
+    EXPECT_FALSE(session->scene().gameTimeHeld());
+    EXPECT_FALSE(session->audio().held());
+    EXPECT_GT(d["time"], a["time"]);
+    d = Dump("wait 3000\n");
+    EXPECT_FALSE(anyMoving(d)) << "the opening sequence did not go on to its end";
+    EXPECT_NE(d["pieces"], a["pieces"]);
+}
+
+// While a card shows the back action reaches nothing beneath it: on a card not yet closable it
+// does nothing (the panel under it stays, the game does not close); on a closable one it closes
+// the card alone. A rewarded video closed so before its end pays nothing.
+TEST_F(AdsTest, BackUnderACardReachesNothingBeneathAndClosesItOnceItMayClose) {
+    Start("card");
+    json d = Dump("click Settings\n");
+    ASSERT_TRUE(d["screens"]["settings"]["shown"]);
+    ASSERT_NE(d["ads"]["card"], nullptr);
+    ASSERT_FALSE(d["ads"]["card"]["closable"]);
+    const json before = d["screens"];
+    d = Dump("back\nframes 1\nback\nframes 1\nback\nframes 1\n");
+    EXPECT_FALSE(session->ended()) << "back went through the card and closed the game";
+    EXPECT_EQ(d["screens"], before);
+    EXPECT_NE(d["ads"]["card"], nullptr);
+
+    d = Dump("wait 1000\n");
+    ASSERT_TRUE(d["ads"]["card"]["closable"]);
+    d = Dump("back\nframes 1\n");
+    EXPECT_EQ(d["ads"]["card"], nullptr);
+    EXPECT_TRUE(d["screens"]["settings"]["shown"]) << "one back, one step: the card only";
+    EXPECT_EQ(LinesSaying("full screen video Ad close"), 1);
+    d = Dump("back\nframes 1\n");
+    EXPECT_FALSE(d["screens"]["settings"]["shown"]) << "the next back is the screens' again";
+
+    ads().ShowRewardedAd();
+    d = Dump("wait 1100\n");
+    ASSERT_TRUE(d["ads"]["card"]["closable"]);
+    d = Dump("back\nframes 3\n");
+    EXPECT_EQ(d["ads"]["card"], nullptr);
+    EXPECT_EQ(d["ads"]["rewards"], 0);
+    EXPECT_EQ(rewardEvents, 0);
+    EXPECT_EQ(d["screens"]["top"], "LevelView");
 }
 
 TEST_F(AdsTest, ARewardedCardPaysOnceOnTheMainThreadOnlyWhenPlayedToItsEnd) {

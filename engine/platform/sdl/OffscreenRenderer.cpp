@@ -29,6 +29,17 @@ OffscreenRenderer::~OffscreenRenderer() {
     SDL_FreeSurface(surface_);
 }
 
+void OffscreenRenderer::ResetDevice() {
+    // A renderer of its own rather than the same one: a texture kept from before would belong
+    // to a renderer that is gone, which SDL refuses to draw (and the sanitizers catch).
+    SDL_Renderer* fresh = SDL_CreateSoftwareRenderer(surface_);
+    if (fresh == nullptr)
+        throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
+    drawer_->ResetDevice(fresh);
+    SDL_DestroyRenderer(sdl_);
+    sdl_ = fresh;
+}
+
 void OffscreenRenderer::Draw(const DrawList& list) {
     drawer_->Draw(list);
     opaque_ = list.clearColor.a >= 1;

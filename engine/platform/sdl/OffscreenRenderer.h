@@ -28,6 +28,10 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     void Draw(const DrawList& list);
+    // As a lost device: the software renderer is made anew over the same surface and every
+    // texture with it (see SdlRenderer::ResetDevice); the surface keeps the last frame. Throws
+    // std::runtime_error when the new renderer cannot be made.
+    void ResetDevice();
     // The pixel at (x, y) from the top-left corner; throws std::out_of_range outside the surface.
     // A frame cleared to an opaque colour is opaque everywhere, as the window shows it (the
     // software renderer's fast blending leaves the stored alpha a little short of full).

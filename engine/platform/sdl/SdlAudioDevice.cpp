@@ -692,12 +692,51 @@ bool SdlAudioDevice::outputRunning() const {
     return running_;
 }
 
+void SdlAudioDevice::SetHeld(bool held) {
+    quiet_.SetHeld(held);
+    if (!available_) return;
+    Lock();  // a paused device's muted voices catch up to the hold first
+    if (held_ != held) {
+        held_ = held;
+        // From here the held time passes the voices by; the keeper pauses, then closes, the
+        // output as when nothing is heard.
+        pausedAt_ = Now();
+        if (held && !paused_) {
+            paused_ = true;
+            quietSince_ = pausedAt_;
+            Poke();
+        }
+    }
+    Unlock();  // let go: a voice heard again starts the output
+}
+
+bool SdlAudioDevice::held() const {
+    if (!available_) return quiet_.held();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+void SdlAudioDevice::ReleaseMemory() {
+    // Refused clips stay known (nullptr): they are not read, nor warned about, again.
+    std::erase_if(clips_, [](const auto& entry) { return entry.second != nullptr; });
+}
+
+std::size_t SdlAudioDevice::keptClips() const {
+    return static_cast<std::size_t>(std::count_if(
+        clips_.begin(), clips_.end(), [](const auto& entry) { return entry.second != nullptr; }));
+}
+
 bool SdlAudioDevice::AnyAudible() const {
+    if (held_) return false;
     return std::any_of(voices_.begin(), voices_.end(),
                        [](const auto& v) { return v->playing && v->gain > 0; });
 }
 
 void SdlAudioDevice::CatchUp() const {
+    if (held_) {
+        pausedAt_ = Now();
+        return;
+    }
     constexpr std::int64_t kNano = 1'000'000'000;
     const std::int64_t nanos =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Now() - pausedAt_).count();

@@ -68,6 +68,14 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     std::unique_ptr<AudioSource> CreateSource() override;
+    // Held, the output is paused (then closed, as when nothing is heard) and every voice keeps
+    // its place, muted ones too; let go, they play on from there.
+    void SetHeld(bool held) override;
+    bool held() const override;
+    // Forgets the clips loaded whole; a voice playing one keeps it until it stops.
+    void ReleaseMemory() override;
+    // For tests: the clips loaded whole and kept.
+    std::size_t keptClips() const;
     // True when nothing reaches a speaker.
     bool silent() const { return !available_; }
 
@@ -147,6 +155,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;  // the pause or quit_ changed
     mutable bool paused_ = false;              // nothing heard; the mixer is not needed
+    bool held_ = false;                        // SetHeld: nothing moves on
     mutable Steady::time_point pausedAt_;      // what the muted voices caught up to
     mutable Steady::time_point quietSince_;    // when the pause began
     bool quit_ = false;

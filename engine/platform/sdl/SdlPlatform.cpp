@@ -111,6 +111,8 @@ void SdlPlatform::OpenWindow() {
         const Uint32 type = SDL_RegisterEvents(1);
         if (type != static_cast<Uint32>(-1)) wakeEvent.store(type);
     }
+    SDL_AddEventWatch(&SdlPlatform::NoteLife, this);
+    watching_ = true;
     // Read at the next PumpEvents: a scene may be being built on another thread just now.
     sizeStale_ = true;
 }
@@ -122,6 +124,7 @@ SdlRenderer& SdlPlatform::renderer() {
 
 SdlPlatform::~SdlPlatform() {
     if (window_ == nullptr) return;
+    if (watching_) SDL_DelEventWatch(&SdlPlatform::NoteLife, this);
     drawer_.reset();
     SDL_DestroyRenderer(sdl_);
     SDL_DestroyWindow(window_);
@@ -155,6 +158,65 @@ void SdlPlatform::OpenInBrowser(const std::string& url) {
 
 void SdlPlatform::ReleaseThreadState() {
     SDL_TLSCleanup();
+}
+
+int SdlPlatform::NoteLife(void* self, SDL_Event* e) {
+    AppEvent noted;
+    switch (e->type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+            noted = AppEvent::WillEnterBackground;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            noted = AppEvent::DidEnterForeground;
+            break;
+        case SDL_APP_LOWMEMORY:
+            noted = AppEvent::LowMemory;
+            break;
+        case SDL_APP_TERMINATING:
+            noted = AppEvent::Terminating;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            noted = AppEvent::RenderTargetsReset;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            noted = AppEvent::RenderDeviceReset;
+            break;
+        default:
+            return 1;
+    }
+    auto& p = *static_cast<SdlPlatform*>(self);
+    std::lock_guard lock(p.lifeMutex_);
+    p.lifeNoted_.push_back(noted);
+    return 1;
+}
+
+void SdlPlatform::TakeLife(PumpResult& result) {
+    std::vector<AppEvent> taken;
+    {
+        std::lock_guard lock(lifeMutex_);
+        taken.swap(lifeNoted_);
+    }
+    for (const AppEvent e : taken) {
+        switch (e) {
+            case AppEvent::RenderTargetsReset:
+                drawer_->DropCache();
+                result.redraw = true;
+                break;
+            case AppEvent::RenderDeviceReset:
+                drawer_->ResetDevice();
+                result.redraw = true;
+                break;
+            case AppEvent::LowMemory:
+                drawer_->ReleaseMemory();
+                break;
+            case AppEvent::DidEnterForeground:
+                result.redraw = true;
+                break;
+            default:
+                break;
+        }
+        result.life.push_back(e);
+    }
 }
 
 void SdlPlatform::RefreshSize() {
@@ -207,6 +269,9 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
         sizeStale_ = false;
         RefreshSize();
     }
+    // What the watch noted since the last round comes first, and no wait holds it back.
+    TakeLife(result);
+    if (!result.life.empty()) timeoutMs = 0;
     SDL_Event e;
     bool have = timeoutMs < 0   ? SDL_WaitEvent(&e) != 0
                 : timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0
@@ -247,11 +312,13 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
                         break;
                 }
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+            case SDL_APP_LOWMEMORY:
+            case SDL_APP_TERMINATING:
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                drawer_->DropCache();
-                result.redraw = true;
-                break;
+                break;  // noted by the watch as SDL reported it; taken below
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
@@ -301,6 +368,7 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
         }
         have = SDL_PollEvent(&e) != 0;
     }
+    TakeLife(result);
     return result;
 }
 

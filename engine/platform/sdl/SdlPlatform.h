@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "engine/platform/AppEvent.h"
 #include "engine/platform/MouseAsTouch.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlRenderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace engine {
 
@@ -35,6 +39,9 @@ struct PumpResult {
     bool quit = false;    // window closed, SIGINT or SIGTERM
     bool back = false;    // Escape, or the Android back key
     bool redraw = false;  // the window's contents were lost or its size changed
+    // The app's life, in the order it came; the renderer's part is done already (a reset
+    // rebuilds its textures, low memory drops its caches), the game's is the front end's.
+    std::vector<AppEvent> life;
 };
 
 // The screen the game sees is the drawable size in pixels (larger than the window's size in
@@ -45,6 +52,10 @@ struct PumpResult {
 // each (mouse events from touches, touches from the mouse) are dropped, so nothing is handled
 // twice. Losing focus or being minimised releases what is held and sends the pause (true);
 // getting focus back sends the resume (false).
+//
+// The app's life (background, foreground, low memory, terminating, render resets) is noted by an
+// event watch from whatever thread SDL reports it on and handed over in PumpEvents, on the main
+// thread, before any wait: on Android the pump may block once the app is paused.
 class SdlPlatform : public Platform {
 public:
     // Reads the saved preferences; the window opens later, so that a scene can be built (and
@@ -93,6 +104,11 @@ protected:
     void OpenInBrowser(const std::string& url) override;
 
 private:
+    // SDL's event watch, on whatever thread SDL reports on (Android: Java's UI thread for the
+    // app's life): it only notes the app events, for the main thread to take.
+    static int NoteLife(void* self, SDL_Event* e);
+    // Main thread: what the watch noted, into `result`.
+    void TakeLife(PumpResult& result);
     void RefreshSize();
     void Pause(Scene* scene, bool paused);
     Vector2 FromWindowPoint(int x, int y) const;
@@ -109,6 +125,9 @@ private:
     bool vsync_ = false;
     bool paused_ = false;
     bool sizeStale_ = false;
+    bool watching_ = false;
+    std::mutex lifeMutex_;
+    std::vector<AppEvent> lifeNoted_;  // by the watch, not yet taken
     MouseAsTouch mouse_;
     Vector2 mouseAt_;
     std::map<long long, int> fingers_;  // SDL finger -> touch id

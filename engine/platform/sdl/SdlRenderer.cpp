@@ -93,13 +93,51 @@ void UpdateFromCoverage(SDL_Texture* texture, const GeneratedImage& image) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const AssetSource& assets)
     : renderer_(renderer), assets_(&assets) {
+    Adopt(renderer);
+}
+
+void SdlRenderer::Adopt(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    software_ = targets_ = false;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     }
     // A GPU draws a scaled, tinted or turned image as fast as any other.
+    copies_.reset();
     if (software_ && targets_) copies_ = std::make_unique<DrawnCopies>(renderer_);
+}
+
+void SdlRenderer::ResetDevice(SDL_Renderer* replacement) {
+    DropCache();
+    copies_.reset();
+    for (auto& [name, t] : textures_) {
+        if (!IsGeneratedImageName(name) && !t.placeholder && t.texture != nullptr)
+            reloadEdges_[name] = std::max(t.width, t.height);
+        if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+    }
+    textures_.clear();
+    Adopt(replacement != nullptr ? replacement : renderer_);
+    // Nothing drawn before is on the output or in a picture any more.
+    last_.clear();
+    lastBase_ = 0;
+    over_.clear();
+}
+
+void SdlRenderer::ReleaseMemory() {
+    DropCache();
+    if (copies_) copies_->Clear();
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const Texture& t = it->second;
+        if (t.texture == nullptr || IsGeneratedImageName(it->first) || Pending(it->first) ||
+            t.lastListed == draws_) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(t.texture);
+        it = textures_.erase(it);
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -260,8 +298,13 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
         if (c.texture.empty() || IsGeneratedImageName(c.texture) || Pending(c.texture)) continue;
         if (auto it = textures_.find(c.texture); it != textures_.end())
             it->second.lastListed = draws_;
-        if (NeedsLoading(c.texture, c.texturePixels))
-            batch.Add(c.texture, ImageEntry(c.texture), Edge(c.texturePixels));
+        if (!NeedsLoading(c.texture, c.texturePixels)) continue;
+        int edge = Edge(c.texturePixels);
+        if (auto was = reloadEdges_.find(c.texture); was != reloadEdges_.end()) {
+            edge = std::max(edge, was->second);
+            reloadEdges_.erase(was);
+        }
+        batch.Add(c.texture, ImageEntry(c.texture), edge);
     }
     if (batch.names().empty()) return;
     // New images, most often for a screen that has just replaced another: what that one drew

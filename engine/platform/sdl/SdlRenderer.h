@@ -77,6 +77,14 @@ public:
 
     // Forgets the kept picture (the output was resized or its contents were lost).
     void DropCache();
+    // The device lost every texture (SDL_RENDER_DEVICE_RESET): lets go of them all, the kept
+    // picture and the copies too, and the next Draw makes them again, each image at the size it
+    // had, so that frame looks as the last one did. `replacement` (not owned) is drawn with
+    // from now on; nullptr: the same renderer.
+    void ResetDevice(SDL_Renderer* replacement = nullptr);
+    // Low memory: lets go of what the next Draw makes again as it was (the drawn copies, the
+    // kept picture) and of the images the last Draw did not draw.
+    void ReleaseMemory();
     void SetPrefixCacheEnabled(bool enabled);
     static constexpr std::size_t kPrefixCacheMinimum = 12;
     void SetPrefixCacheMinimum(std::size_t commands) { cacheMinimum_ = commands; }
@@ -105,6 +113,8 @@ private:
         std::int64_t lastListed = 0;  // the last Draw whose list drew it
     };
 
+    // Reads what the renderer can do and makes the copies where they are used.
+    void Adopt(SDL_Renderer* renderer);
     Texture* TextureFor(const std::string& name);
     bool NeedsLoading(const std::string& name, float pixels) const;
     bool Pending(const std::string& name) const;
@@ -149,6 +159,8 @@ private:
     std::unordered_set<std::string> pending_;  // in decoding_, not made textures yet
     std::uint64_t generations_ = 0;
     std::unique_ptr<DrawnCopies> copies_;  // on the software renderer only
+    // The longer edge each image had when the device was reset, for it to be made again so.
+    std::unordered_map<std::string, int> reloadEdges_;
 
     SDL_Texture* cache_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;

@@ -576,6 +576,53 @@ TEST_F(SdlAudioDeviceTest, WithoutAThreadTheLoopPausesAndClosesTheOutputByItsClo
     EXPECT_TRUE(warnings.empty());
 }
 
+// The app in the background: every voice keeps its place, muted ones too, and nothing is
+// heard until the hold is let go; low memory forgets the clips loaded whole, not what plays.
+TEST_F(SdlAudioDeviceTest, HeldVoicesKeepTheirPlaceAndForgottenClipsLoadAgain) {
+    std::atomic<std::int64_t> ms{1'000};
+    engine::SdlAudioOptions options;
+    options.closeAfterMs = 50;
+    options.keeper = engine::SdlAudioKeeper::kMainLoop;
+    options.clock = [&] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load()));
+    };
+    engine::SdlAudioDevice device(dir.string(), options);
+    ASSERT_FALSE(device.silent());
+    auto once = device.CreateSource();
+    once->SetClip({"music.wav", engine::SdlAudioDevice::kStreamSeconds});  // 0.5 s
+    once->SetMute(true);
+    once->Play();
+    ms += 100;
+    device.SetHeld(true);
+    EXPECT_TRUE(device.held());
+    ms += 5'000;
+    EXPECT_TRUE(once->isPlaying()) << "time passed a held voice by";
+
+    auto blip = device.CreateSource();
+    blip->SetClip({"blip.wav", 0.05f});
+    blip->Play();
+    EXPECT_EQ(device.keptClips(), 1u);
+    EXPECT_TRUE(device.outputPaused()) << "a sound was heard while held";
+    device.Tend();
+    ms += 50;
+    device.Tend();
+    EXPECT_FALSE(device.outputOpen()) << "held, the output closes as when nothing plays";
+    device.ReleaseMemory();
+    EXPECT_EQ(device.keptClips(), 0u);
+    EXPECT_TRUE(blip->isPlaying()) << "what plays keeps its clip";
+
+    blip->Stop();
+    device.SetHeld(false);
+    ms += 399;
+    EXPECT_TRUE(once->isPlaying()) << "it goes on from where it stood";
+    ms += 1;
+    EXPECT_FALSE(once->isPlaying());
+    blip->Play();
+    EXPECT_EQ(device.keptClips(), 1u) << "loaded again when next played";
+    EXPECT_FALSE(device.outputPaused()) << "heard once the hold is let go";
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(SdlAudioDeviceTest, NoDeviceMeansASilentGameAndOneWarning) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     engine::SdlAudioDevice device(dir.string());
