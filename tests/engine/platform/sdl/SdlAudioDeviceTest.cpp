@@ -12,11 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "tools/assetgen/Synth.h"
+#ifdef PLUGBOARD_ARCHIVE_ASSETS
+#include "tests/support/ZipWriter.h"
+#endif
 
 namespace {
 
@@ -107,12 +111,14 @@ protected:
     }
 
     // What the mixer wrote to SDL's disk output while `play` ran, from its first sound on.
-    std::vector<std::int16_t> Heard(const std::function<void(engine::SdlAudioDevice&)>& play) {
+    // `assets`: where the device reads its clips (default: the test's folder).
+    std::vector<std::int16_t> Heard(const std::function<void(engine::SdlAudioDevice&)>& play,
+                                    const std::string& assets = {}) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         const fs::path out = dir / "out.raw";
         setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
         {
-            engine::SdlAudioDevice device(dir.string(), false, 60'000);
+            engine::SdlAudioDevice device(assets.empty() ? dir.string() : assets, false, 60'000);
             EXPECT_FALSE(device.silent());
             play(device);
         }
@@ -519,6 +525,56 @@ TEST_F(SdlAudioDeviceTest, AdpcmMusicStreamsTheSamplesSdlDecodes) {
     EXPECT_EQ(streamed[2 * kFrames], 0) << "and it ends at its length";
     EXPECT_TRUE(warnings.empty());
 }
+
+#ifdef PLUGBOARD_ARCHIVE_ASSETS
+// The music read from a phone's archive plays the very samples it plays from the folder, as
+// PCM and as ADPCM, stored or deflated, round and round (each time round a deflated entry is
+// started again, a stored one sought back).
+TEST_F(SdlAudioDeviceTest, MusicStreamsFromAnArchiveAsFromTheFolder) {
+    constexpr std::size_t kFrames = 4900;
+    const std::vector<std::int16_t> pcm = Sweep(kFrames);
+    const std::vector<std::uint8_t> adpcm = assetgen::EncodeAdpcmWav(pcm);
+    ASSERT_FALSE(adpcm.empty());
+    WritePcm(dir / "sounds" / "sweep.wav", pcm, 1);
+    std::ofstream(dir / "sounds" / "tune.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(adpcm.data()),
+               static_cast<std::streamsize>(adpcm.size()));
+    auto play = [&](const std::string& assets, const char* clip) {
+        return Heard(
+            [&](engine::SdlAudioDevice& device) {
+                auto s = device.CreateSource();
+                s->SetClip({clip, engine::SdlAudioDevice::kStreamSeconds});
+                s->SetLoop(true);
+                s->Play();
+                EXPECT_EQ(device.streamingVoices(), 1) << assets;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                s->Stop();
+            },
+            assets);
+    };
+    for (const bool deflate : {false, true}) {
+        std::vector<testsupport::ZipEntry> entries;
+        for (const char* clip : {"sweep.wav", "tune.wav"}) {
+            std::ifstream in(dir / "sounds" / clip, std::ios::binary);
+            entries.push_back({std::string("assets/sounds/") + clip,
+                               std::string(std::istreambuf_iterator<char>(in), {}), deflate});
+        }
+        const std::string archive = (dir / "music.zip").string();
+        testsupport::WriteZip(archive, entries);
+        for (const char* clip : {"sweep.wav", "tune.wav"}) {
+            SCOPED_TRACE(std::string(clip) + (deflate ? " deflated" : " stored"));
+            const std::vector<std::int16_t> folder = play(dir.string(), clip);
+            const std::vector<std::int16_t> zipped = play(archive, clip);
+            // Heard for as long as the output ran: at least twice round, both ways.
+            const std::size_t both = std::min(folder.size(), zipped.size());
+            ASSERT_GT(both, 2 * 2 * kFrames);
+            for (std::size_t i = 0; i < both; ++i)
+                ASSERT_EQ(zipped[i], folder[i]) << "sample " << i;
+        }
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+#endif
 
 // Without a thread (a web page has none) the loop tends the output: the same pause when nothing
 // is heard and close a while later, by the device's clock, here a fake one.
