@@ -201,6 +201,7 @@ TEST(DesktopWindowTest, TheAppsLifeFromAnotherThreadReachesTheGameOnTheLoop) {
                     push({SDL_APP_WILLENTERBACKGROUND, SDL_APP_LOWMEMORY, SDL_RENDER_DEVICE_RESET});
                 } else if (n == 4) {
                     if (!saved) seen += "the background did not save\n";
+                    fs::remove(data / "prefs.json");  // for the end to write again
                     push({SDL_APP_DIDENTERFOREGROUND, SDL_RENDER_TARGETS_RESET});
                 } else if (n == 5) {
                     push({SDL_APP_TERMINATING});
@@ -215,7 +216,7 @@ TEST(DesktopWindowTest, TheAppsLifeFromAnotherThreadReachesTheGameOnTheLoop) {
     ASSERT_TRUE(child.finished) << "terminating did not end the window loop";
     EXPECT_EQ(child.report, "");
     EXPECT_EQ(child.status, 0);
-    EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    EXPECT_TRUE(fs::exists(data / "prefs.json")) << "terminating did not save";
     fs::remove_all(data);
 }
 
