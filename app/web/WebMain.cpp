@@ -118,6 +118,18 @@ void BuildList() {
     }
 }
 
+// The page's safe area (CSS env(safe-area-inset-*), read through shell.html) in drawable pixels.
+engine::SafeInsets PageSafeArea(int drawableWidth) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double perCss = cssW > 0 ? drawableWidth / cssW : 1;
+    auto inset = [perCss](int i) {
+        const double css = EM_ASM_DOUBLE({ return Module.plugboardSafeInset($0); }, i);
+        return static_cast<int>(css * perCss + 0.5);
+    };
+    return {inset(0), inset(1), inset(2), inset(3)};
+}
+
 void Frame() {
     app::GameApp& game = *page->game;
     engine::SdlPlatform& platform = *page->platform;
@@ -132,6 +144,8 @@ void Frame() {
     }
     const int w = platform.ScreenWidth(), h = platform.ScreenHeight();
     if (w != page->fittedW || h != page->fittedH) {
+        // A phone turned or a toolbar gone: the bars may have moved too.
+        platform.SetSafeAreaInsets(PageSafeArea(w));
         game.ScreenResized(w, h);
         page->fittedW = w;
         page->fittedH = h;
