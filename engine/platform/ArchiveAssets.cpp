@@ -1,10 +1,14 @@
 // Zip archive reads through minizip, entry by entry.
 #include "engine/platform/ArchiveAssets.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -117,15 +121,14 @@ private:
     bool open_ = true;  // the entry is minizip's current file, not closed at its end
 };
 
-}  // namespace
-
-ArchiveAssets::ArchiveAssets(std::string archive) : AssetSource(std::move(archive)) {
-    unzFile zip = unzOpen64(location().c_str());
+// Reads the archive's list of entries under assets/.
+std::shared_ptr<const ArchiveAssets::Index> ReadIndex(const std::string& archive) {
+    auto index = std::make_shared<ArchiveAssets::Index>();
+    unzFile zip = unzOpen64(archive.c_str());
     if (zip == nullptr) {
-        broken_ = OpenFailure(location());
-        return;
+        index->broken = OpenFailure(archive);
+        return index;
     }
-    zip_ = zip;
     int step = unzGoToFirstFile(zip);
     std::string name;
     while (step == UNZ_OK) {
@@ -137,24 +140,124 @@ ArchiveAssets::ArchiveAssets(std::string archive) : AssetSource(std::move(archiv
             break;
         }
         name.assign(buffer, std::min<std::size_t>(info.size_filename, sizeof buffer - 1));
-        if (name.starts_with(kRoot) && !name.ends_with('/')) {
+        if (name.starts_with(ArchiveAssets::kRoot) && !name.ends_with('/')) {
             unz64_file_pos p;
             if (unzGetFilePos64(zip, &p) != UNZ_OK) {
                 step = UNZ_BADZIPFILE;
                 break;
             }
-            entries_[name.substr(kRoot.size())] =
-                Entry{p.pos_in_zip_directory, p.num_of_file, info.uncompressed_size,
-                      static_cast<std::uint32_t>(info.crc)};
+            const bool stored = info.compression_method == 0 && (info.flag & 1) == 0 &&
+                                info.compressed_size == info.uncompressed_size;
+            index->entries[name.substr(ArchiveAssets::kRoot.size())] =
+                ArchiveAssets::Entry{p.pos_in_zip_directory, p.num_of_file, info.uncompressed_size,
+                                     static_cast<std::uint32_t>(info.crc), stored};
         }
         step = unzGoToNextFile(zip);
     }
+    unzClose(zip);
     if (step != UNZ_END_OF_LIST_OF_FILE) {
-        broken_ = "damaged: its list of entries cannot be read";
-    } else if (entries_.empty()) {
-        broken_ = "holds nothing under \"assets/\" (its entries must sit there, as in an APK)";
+        index->broken = "damaged: its list of entries cannot be read";
+    } else if (index->entries.empty()) {
+        index->broken =
+            "holds nothing under \"assets/\" (its entries must sit there, as in an APK)";
     }
-    if (!broken_.empty()) entries_.clear();
+    if (!index->broken.empty()) index->entries.clear();
+    return index;
+}
+
+// One index per archive file while any source holds it: a file replaced since (another size or
+// time) is read afresh.
+std::shared_ptr<const ArchiveAssets::Index> SharedIndex(const std::string& archive) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(archive, ec);
+    if (ec) return ReadIndex(archive);
+    const auto time = std::filesystem::last_write_time(archive, ec);
+    if (ec) return ReadIndex(archive);
+    const std::string key = std::filesystem::absolute(archive, ec).string() + "|" +
+                            std::to_string(size) + "|" +
+                            std::to_string(time.time_since_epoch().count());
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const ArchiveAssets::Index>> indexes;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto held = indexes[key].lock()) return held;
+    std::shared_ptr<const ArchiveAssets::Index> fresh = ReadIndex(archive);
+    indexes[key] = fresh;
+    return fresh;
+}
+
+// Reads `bytes` at `offset` whole; false at the end of the file or on a failure.
+bool ReadAt(int fd, char* into, std::size_t bytes, std::uint64_t offset) {
+    while (bytes > 0) {
+        const ssize_t n = ::pread(fd, into, bytes, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The archive open for reading at any place, from any thread (pread).
+struct ArchiveAssets::File {
+    explicit File(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~File() {
+        if (fd >= 0) ::close(fd);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    int fd;
+};
+
+namespace {
+
+// A stored entry: its bytes as they lie in the archive. Its check sum is taken as it is read
+// from its start, and checked at its end.
+class StoredStream : public AssetStream {
+public:
+    StoredStream(std::shared_ptr<ArchiveAssets::File> file, std::uint64_t begin,
+                 const ArchiveAssets::Entry& entry)
+        : file_(std::move(file)), begin_(begin), size_(entry.size), want_(entry.crc) {}
+
+    std::size_t Read(void* into, std::size_t bytes) override {
+        if (!error_.empty()) return 0;
+        bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - at_));
+        if (!ReadAt(file_->fd, static_cast<char*>(into), bytes, begin_ + at_)) {
+            error_ = "damaged: the archive ends inside it";
+            return 0;
+        }
+        if (at_ == summed_) {
+            sum_ = crc32(sum_, static_cast<const Bytef*>(into), static_cast<uInt>(bytes));
+            summed_ += bytes;
+            if (summed_ == size_ && sum_ != want_) error_ = ZipReason(UNZ_CRCERROR);
+        }
+        at_ += bytes;
+        return bytes;
+    }
+    bool Seek(std::uint64_t offset) override {
+        if (offset > size_ || !error_.empty()) return false;
+        at_ = offset;
+        return true;
+    }
+    std::uint64_t Tell() const override { return at_; }
+    std::uint64_t Size() const override { return size_; }
+
+private:
+    std::shared_ptr<ArchiveAssets::File> file_;
+    std::uint64_t begin_, size_, at_ = 0, summed_ = 0;
+    uLong sum_ = crc32(0, nullptr, 0);
+    std::uint32_t want_;
+};
+
+}  // namespace
+
+ArchiveAssets::ArchiveAssets(std::string archive)
+    : AssetSource(std::move(archive)), index_(SharedIndex(location())) {
+    if (!index_->broken.empty()) return;
+    zip_ = unzOpen64(location().c_str());
+    file_ = std::make_shared<File>(location());
 }
 
 ArchiveAssets::~ArchiveAssets() {
@@ -167,22 +270,60 @@ std::string ArchiveAssets::Describe(std::string_view entry) const {
 
 const ArchiveAssets::Entry* ArchiveAssets::Find(const std::string& entry,
                                                 std::string& error) const {
-    if (!broken_.empty()) {
-        error = Describe(entry) + ": " + broken_;
+    if (!index_->broken.empty()) {
+        error = Describe(entry) + ": " + index_->broken;
         return nullptr;
     }
-    auto it = IsAssetEntryName(entry) ? entries_.find(entry) : entries_.end();
-    if (it == entries_.end()) {
+    auto it = IsAssetEntryName(entry) ? index_->entries.find(entry) : index_->entries.end();
+    if (it == index_->entries.end()) {
         error = Describe(entry) + ": no such entry";
         return nullptr;
     }
+    if (zip_ == nullptr || file_->fd < 0) {
+        error = Describe(entry) + ": " + OpenFailure(location());
+        return nullptr;
+    }
     return &it->second;
+}
+
+bool ArchiveAssets::DataOffset(const std::string& entry, const Entry& e, std::uint64_t& offset,
+                               std::string& error) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = offsets_.find(entry); it != offsets_.end()) {
+        offset = it->second;
+        return true;
+    }
+    unzFile zip = static_cast<unzFile>(zip_);
+    if (const int code = OpenEntry(zip, e); code != UNZ_OK) {
+        error = Describe(entry) + ": " + ZipReason(code);
+        return false;
+    }
+    offset = unzGetCurrentFileZStreamPos64(zip);
+    unzCloseCurrentFile(zip);
+    offsets_[entry] = offset;
+    return true;
 }
 
 AssetText ArchiveAssets::Read(const std::string& entry) const {
     AssetText out;
     const Entry* e = Find(entry, out.error);
     if (e == nullptr) return out;
+    if (e->stored) {
+        std::string error;
+        auto s = Open(entry, error);
+        if (!s) {
+            out.error = std::move(error);
+            return out;
+        }
+        out.text.resize(static_cast<std::size_t>(e->size));
+        if (s->Read(out.text.data(), out.text.size()) != out.text.size() || !s->error().empty()) {
+            out.text.clear();
+            out.error = Describe(entry) + ": " + s->error();
+            return out;
+        }
+        out.ok = true;
+        return out;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     unzFile zip = static_cast<unzFile>(zip_);
     int code = OpenEntry(zip, *e);
@@ -215,6 +356,13 @@ std::unique_ptr<AssetStream> ArchiveAssets::Open(const std::string& entry,
                                                  std::string& error) const {
     const Entry* e = Find(entry, error);
     if (e == nullptr) return nullptr;
+    if (e->stored) {
+        std::uint64_t offset = 0;
+        if (!DataOffset(entry, *e, offset, error)) return nullptr;
+        return std::make_unique<StoredStream>(file_, offset, *e);
+    }
+    // A compressed entry inflates through a handle of its own, so streams on other threads
+    // (the music) never wait for one another.
     unzFile zip = unzOpen64(location().c_str());
     if (zip == nullptr) {
         error = Describe(entry) + ": " + OpenFailure(location());
@@ -229,12 +377,12 @@ std::unique_ptr<AssetStream> ArchiveAssets::Open(const std::string& entry,
 }
 
 bool ArchiveAssets::Exists(const std::string& entry) const {
-    return IsAssetEntryName(entry) && entries_.contains(entry);
+    return IsAssetEntryName(entry) && index_->entries.contains(entry);
 }
 
 std::vector<std::string> ArchiveAssets::List(const std::string& prefix) const {
     std::vector<std::string> out;
-    for (auto it = entries_.lower_bound(prefix); it != entries_.end(); ++it) {
+    for (auto it = index_->entries.lower_bound(prefix); it != index_->entries.end(); ++it) {
         if (!it->first.starts_with(prefix)) break;
         out.push_back(it->first);
     }
@@ -242,8 +390,8 @@ std::vector<std::string> ArchiveAssets::List(const std::string& prefix) const {
 }
 
 std::optional<AssetStamp> ArchiveAssets::Stamp(const std::string& entry) const {
-    auto it = entries_.find(entry);
-    if (it == entries_.end()) return std::nullopt;
+    auto it = index_->entries.find(entry);
+    if (it == index_->entries.end()) return std::nullopt;
     return AssetStamp{it->second.size, it->second.crc};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/platform/AssetSource.h"
@@ -10,8 +11,9 @@ namespace engine {
 
 // Entry "a/b.json" is the archive's "assets/a/b.json", as in an APK, so the same reader takes a
 // package whole or an archive made of the assets folder alone (scripts/pack_assets.py). The
-// archive's list of entries is read once, when it is opened; each read and each stream inflates
-// its own entry as it goes, so the archive is never held in memory. An archive that cannot be
+// archive's list of entries is read once; a stored entry (PNG, WAV: as aapt leaves them) is read
+// straight from the archive's bytes and a compressed one inflated as it is read, so the archive
+// is never held in memory. An archive that cannot be
 // opened (missing, not a zip, cut short) answers every read with why, naming archive and entry.
 class ArchiveAssets : public AssetSource {
 public:
@@ -30,7 +32,7 @@ public:
     std::optional<AssetStamp> Stamp(const std::string& entry) const override;
 
     // Why the archive cannot be read at all; empty when it can.
-    const std::string& broken() const { return broken_; }
+    const std::string& broken() const { return index_->broken; }
 
     // Where an entry's record sits in the archive's list (minizip's unz64_file_pos).
     struct Entry {
@@ -38,17 +40,30 @@ public:
         std::uint64_t fileNumber = 0;
         std::uint64_t size = 0;
         std::uint32_t crc = 0;
+        bool stored = false;  // not compressed: read straight from the archive's bytes
     };
+    // The entries under assets/, read once per archive file (its path, size and time) in a
+    // process and shared by every source over it: the game, its audio and its renderer each
+    // hold one.
+    struct Index {
+        std::map<std::string, Entry, std::less<>> entries;
+        std::string broken;
+    };
+    struct File;
 
 private:
     // Fails (with the message) when the entry cannot be read for any reason.
     const Entry* Find(const std::string& entry, std::string& error) const;
+    // Where a stored entry's bytes begin in the archive (after its local header), found once.
+    bool DataOffset(const std::string& entry, const Entry& e, std::uint64_t& offset,
+                    std::string& error) const;
 
-    std::map<std::string, Entry, std::less<>> entries_;
-    std::string broken_;
-    // The handle whole reads share; streams open their own.
+    std::shared_ptr<const Index> index_;
+    std::shared_ptr<File> file_;  // the archive's bytes, for stored entries
+    // The handle whole reads of compressed entries share; their streams open their own.
     void* zip_ = nullptr;
     mutable std::mutex mutex_;
+    mutable std::map<std::string, std::uint64_t, std::less<>> offsets_;
 };
 
 }  // namespace engine

@@ -180,6 +180,12 @@ TEST(AssetSourceTest, AMissingEntryOrADamagedArchiveNamesArchiveAndEntry) {
     for (std::size_t i = at; i < at + 64; ++i)
         flipped[i] = static_cast<char>(~flipped[i]);
     dir.Write("flipped.zip", flipped);
+    // And in a stored entry, which is read without minizip: its check sum tells.
+    testsupport::WriteZip(dir / "stored.zip", {{"assets/sounds/big.wav", level, false}});
+    std::ifstream storedIn(dir / "stored.zip", std::ios::binary);
+    std::string stored(std::istreambuf_iterator<char>(storedIn), {});
+    stored[stored.find("assets/sounds/big.wav") + 21 + 5'000] ^= 0x20;
+    dir.Write("stored-flipped.zip", stored);
 
     struct Case {
         std::string archive, entry, reason;
@@ -192,6 +198,7 @@ TEST(AssetSourceTest, AMissingEntryOrADamagedArchiveNamesArchiveAndEntry) {
         {dir / "text.zip", table, "not a zip archive, or cut short"},
         {dir / "root.zip", table, "holds nothing under \"assets/\""},
         {dir / "flipped.zip", "levels/big", "damaged"},
+        {dir / "stored-flipped.zip", "sounds/big.wav", "damaged: its check sum does not match"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive + " " + c.entry);
@@ -213,6 +220,7 @@ TEST(AssetSourceTest, AMissingEntryOrADamagedArchiveNamesArchiveAndEntry) {
     }
     EXPECT_EQ(engine::ArchiveAssets(dir / "flipped.zip").Read(table).text, "{\"keys\": []}");
     EXPECT_EQ(engine::ArchiveAssets(dir / "good.zip").Read("levels/big").text, level);
+    EXPECT_EQ(engine::ArchiveAssets(dir / "stored.zip").Read("sounds/big.wav").text, level);
 }
 
 #endif
