@@ -5,10 +5,13 @@
               tree's assets/ folder hidden from the game (an empty folder mounted over it in a
               namespace of its own, where the system allows one): splash, the guided level 0 won
               by touch, next, level 1 won, all read from assets.zip.
+  window      the same archive and hidden folder for the real window game under its own Xvfb,
+              played with the mouse (tests/e2e/real_client.py); exits 77 (skipped) without
+              Xvfb or xdotool.
   no-splash   a copy of the assets without skeletons/splash.json: the splash still hands over
               and the first run reaches level 0, with exactly one warning, naming the file.
 
-usage: archive_first_run.py PLUGBOARD_BINARY ASSETS_DIR archive|no-splash
+usage: archive_first_run.py PLUGBOARD_BINARY ASSETS_DIR archive|window|no-splash
 """
 import os
 import shutil
@@ -49,7 +52,7 @@ def hidden(folder):
     return None
 
 
-def play_from_archive(binary, assets, work):
+def play_from_archive(binary, assets, work, window=False):
     archive = os.path.join(work, "assets.zip")
     pack_assets.pack(assets, archive)
     hide = hidden(os.path.realpath(assets))
@@ -64,6 +67,11 @@ def play_from_archive(binary, assets, work):
         with open(game, "w") as f:
             f.write("#!/bin/sh\nexec " + " ".join(f"'{w}'" for w in hide) + f" '{binary}' \"$@\"\n")
         os.chmod(game, 0o755)
+    if window:
+        # Planned in the runner, then played in the window: both from the archive.
+        sys.argv = [real_client.__file__, game, archive]
+        real_client.main()
+        return
     # Splash, level 0 won, next, level 1 won, each checked as it is played.
     real_client.plan(game, archive)
     print("archive first run: splash, level 0 and level 1 won from the archive"
@@ -95,12 +103,12 @@ def play_without_splash(binary, assets, work):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in ("archive", "no-splash"):
+    if len(sys.argv) != 4 or sys.argv[3] not in ("archive", "window", "no-splash"):
         sys.exit(__doc__)
     binary, assets, mode = sys.argv[1:]
     with tempfile.TemporaryDirectory(prefix="plugboard-archive-run-") as work:
-        if mode == "archive":
-            play_from_archive(binary, assets, work)
+        if mode in ("archive", "window"):
+            play_from_archive(binary, assets, work, window=mode == "window")
         else:
             play_without_splash(binary, assets, work)
 
