@@ -1,6 +1,7 @@
 // The screens' layouts, in canvas units of the 1080 x 1920 reference.
 #include "scene/ScreenTemplates.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/anim/Animator.h"
@@ -8,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -203,12 +205,22 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
             // own waits for the first level), scaled to cover a phone's, a tablet's or a wide
             // window's view, and the logo on it.
             GameObject& backdrop = s.CreateGameObject("Backdrop", &root.transform());
-            backdrop.transform().SetLocalPosition({kGamePosition.x, 0.3f, 5});
-            backdrop.transform().SetLocalScale({1.25f, 1.25f, 1});
-            backdrop.AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& r) {
-                r.sprite = UiSprite("background", 1080, 1920);
-                r.sortingOrder = -100;
-            });
+            auto& backdropSprite =
+                backdrop.AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& r) {
+                    r.sprite = UiSprite("background", 1080, 1920);
+                    r.sortingOrder = -100;
+                });
+            // Centred on the view, which the system's bars move, and covering it on the tallest
+            // phone; a reference screen sees it at 1.25 as drawn.
+            engine::Vector3 view{kGamePosition.x, 0.3f, 0};
+            float cover = 1.25f;
+            if (const engine::Camera* camera = engine::Camera::main()) {
+                view = camera->transform().position();
+                cover = std::max(cover, 1.05f * 2 * camera->orthographicSize /
+                                            backdropSprite.sprite.worldSize().y);
+            }
+            backdrop.transform().SetLocalPosition({view.x, view.y, 5});
+            backdrop.transform().SetLocalScale({cover, cover, 1});
             GameObject& logo = s.CreateGameObject("Logo", &root.transform());
             logo.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y - 2.5f, -4});
             logo.transform().SetLocalScale({1.7f, 1.7f, 1});

@@ -65,6 +65,9 @@ TEST_F(HeadlessCommandTest, BadOptionsAndScriptsStopWithStatusTwoAndSayWhy) {
         {"--headless --screen 0x100", "", "--screen wants WIDTHxHEIGHT"},
         {"--headless --step-ms 0", "", "--step-ms wants"},
         {"--headless --ads video", "", "--ads wants one of card|instant|fail-init|fail-show"},
+        {"--headless --safe-area 110,0,60", "", "--safe-area wants TOP,RIGHT,BOTTOM,LEFT"},
+        {"--headless --screen 1080x1920 --safe-area 1000,0,1000,0", "",
+         "--safe-area 1000,0,1000,0 leaves no room on a 1080x1920 screen"},
         {"--headless --script", "", "--script needs a value"},
         {"--headless --script /nonexistent/play.txt", "", "\"/nonexistent/play.txt\""},
         {"--headless --script /tmp", "", "\"/tmp\": it is a folder"},
@@ -82,7 +85,8 @@ TEST_F(HeadlessCommandTest, BadOptionsAndScriptsStopWithStatusTwoAndSayWhy) {
 }
 
 TEST_F(HeadlessCommandTest, DumpsGoToStandardOutputOneLineEach) {
-    const Outcome o = Run("--headless --screen=720x1280 " + fixture, "dump\nframes 2\ndump\n");
+    const Outcome o = Run("--headless --screen=720x1280 --safe-area=40,0,20,0 " + fixture,
+                          "dump\nframes 2\ndump\n");
     ASSERT_EQ(o.status, 0) << o.err;
     std::istringstream lines(o.out);
     std::string first, second, rest;
@@ -90,6 +94,8 @@ TEST_F(HeadlessCommandTest, DumpsGoToStandardOutputOneLineEach) {
     std::getline(lines, second);
     EXPECT_FALSE(std::getline(lines, rest));
     EXPECT_EQ(nlohmann::json::parse(first)["screen"]["width"], 720);
+    EXPECT_EQ(nlohmann::json::parse(first)["screen"]["safeArea"],
+              nlohmann::json::array({0, 40, 720, 1220}));
     EXPECT_EQ(nlohmann::json::parse(second)["frame"], 2);
 }
 

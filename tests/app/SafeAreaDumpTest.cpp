@@ -11,6 +11,10 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/DesktopApp.h"
+#include "engine/platform/sdl/OffscreenRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "game/flow/GameManager.h"
 #include "game/save/GameDataManager.h"
 #include "tests/app/RunnerFixture.h"
@@ -152,6 +156,44 @@ TEST_P(SafeAreaDumpTest, ControlsPiecesAndTheBoardKeepInsideTheSafeAreaOnEverySc
         << "the hint plays the level to its win";
 }
 
+// Edge to edge: with the camera's clear colour made magenta, no pixel of the bars shows it on the
+// splash, the level select, a level in play or the settings panel.
+TEST_P(SafeAreaDumpTest, TheBackdropFillsTheScreenUnderTheBars) {
+    const ScreenSize size = GetParam();
+    runner::SessionOptions o;
+    o.assetsDir = PLUGBOARD_ASSETS_DIR;
+    o.width = size.width;
+    o.height = size.height;
+    o.safeArea = size.insets;
+    o.dataDir = dir;
+    o.ads = *engine::StandInAdSettings::Named("instant");
+    Open(o);
+    engine::OffscreenRenderer out(size.width, size.height, PLUGBOARD_ASSETS_DIR);
+    const engine::Rgba8 magenta{255, 0, 255, 255};
+    const int rows[] = {1, size.insets.top / 2, size.height - 1 - size.insets.bottom / 2,
+                        size.height - 2};
+    const char* steps[] = {"frames 30\n", "wait 2500\n", "click-level 9\nwait 3000\n",
+                           "click settingBtn\nframes 40\n"};
+    const char* names[] = {"the splash", "the level select", "a level in play",
+                           "the settings panel"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        Play(steps[k]);
+        engine::Camera* camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        camera->backgroundColor = engine::Color(1, 0, 1);
+        engine::DrawList list;
+        engine::BuildDrawList(session->scene(), *camera, size.width, size.height, list);
+        out.Draw(list);
+        int bare = 0;
+        for (const int y : rows) {
+            for (int x = 0; x < size.width; x += 8)
+                bare += out.PixelAt(x, y) == magenta;
+        }
+        EXPECT_EQ(bare, 0) << "pixels of the clear colour along the screen's top and bottom";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, SafeAreaDumpTest,
                          ::testing::Values(ScreenSize{1080, 2400, testsupport::kPhoneBars},
                                            ScreenSize{1080, 2340, testsupport::kPhoneBars},
@@ -164,6 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SafeAreaDumpTest,
 // --safe-area: four whole pixel counts, or a message naming the option.
 TEST(SafeAreaOptionTest, ReadsTopRightBottomLeftAndRefusesAnythingElse) {
     EXPECT_EQ(cli::SafeAreaInsets("110,0,60,0"), (engine::SafeInsets{110, 0, 60, 0}));
+    const char* window[] = {"plugboard", "--safe-area=110,0,60,0"};
+    EXPECT_EQ(desktop::ParseDesktopOptions(2, window, "/a").safeArea,
+              (engine::SafeInsets{110, 0, 60, 0}));
     EXPECT_EQ(cli::SafeAreaInsets("1,2,3,4"), (engine::SafeInsets{1, 2, 3, 4}));
     for (const char* bad : {"", "110,0,60", "110,0,60,0,5", "110;0;60;0", "-1,0,0,0", "a,b,c,d",
                             "110,,60,0", "110,0,60,0,"}) {
