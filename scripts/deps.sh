@@ -3,7 +3,7 @@
 plugboard_packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libstb-dev
-  libsdl2-dev libpng-dev libminizip-dev
+  libsdl2-dev libpng-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

@@ -43,6 +43,7 @@ private:
     fs::path path_;
 };
 
+#ifdef PLUGBOARD_ARCHIVE_ASSETS
 // Bytes no compressor shortens much, with a pattern to tell one place from another.
 std::string Noise(std::size_t n) {
     std::mt19937 random(7);
@@ -58,6 +59,7 @@ std::string ReadAll(engine::AssetStream& s, std::size_t chunk) {
         out.append(piece, 0, n);
     return out;
 }
+#endif
 
 TEST(AssetSourceTest, EntryNamesAreRelativeAndStayInside) {
     for (const char* good : {"tables/level_config.json", "a", "a.b/c-d_e.png"})
