@@ -63,6 +63,13 @@ public:
     // None when the entry does not exist.
     virtual std::optional<AssetStamp> Stamp(const std::string& entry) const = 0;
 
+    // An error of this source about `entry` without the entry's name in front, for a message
+    // that names it already.
+    std::string Reason(std::string_view entry, const std::string& error) const {
+        const std::string named = Describe(entry) + ": ";
+        return error.starts_with(named) ? error.substr(named.size()) : error;
+    }
+
 protected:
     explicit AssetSource(std::string location) : location_(std::move(location)) {}
 

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reason(int error) {
+std::string OpenReason(int error) {
     return error == ENOENT ? "no such file"
                            : std::string("cannot open the file: ") + std::strerror(error);
 }
@@ -91,7 +91,7 @@ std::unique_ptr<AssetStream> FolderAssets::Open(const std::string& entry,
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        error = path + ": " + Reason(errno);
+        error = path + ": " + OpenReason(errno);
         return nullptr;
     }
     long size = -1;

@@ -240,9 +240,7 @@ Font* FontLibrary::Get(const std::string& name) {
     if (assets_ == nullptr) {
         error = "no font folder is set";
     } else if (AssetText file = assets_->Read(entry); !file.ok) {
-        // The error names the entry first, as the warning does already.
-        error =
-            file.error.starts_with(path + ": ") ? file.error.substr(path.size() + 2) : file.error;
+        error = assets_->Reason(entry, file.error);  // the warning names the font
     } else {
         font = Font::Load(name, std::move(file.text), error);
     }

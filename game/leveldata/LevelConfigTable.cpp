@@ -215,10 +215,8 @@ void LevelConfigTable::InitTableInfo(const engine::Platform& platform, BadRows b
     // The fetch is synchronous here: the platform returns only once the read is complete.
     const engine::AssetText asset = platform.FetchStreamingAsset(kTableEntry);
     if (!asset.ok) {
-        // The error names the entry first, as this message does already.
-        std::string why = asset.error;
-        if (why.starts_with(location + ": ")) why.erase(0, location.size() + 2);
-        throw LevelTableError(location + ": cannot read the level table: " + why);
+        throw LevelTableError(location + ": cannot read the level table: " +
+                              platform.Assets().Reason(kTableEntry, asset.error));
     }
     InitFromText(asset.text, location, badRows);
 }

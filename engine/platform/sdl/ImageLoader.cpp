@@ -416,7 +416,10 @@ namespace {
 DecodedImage DecodeEntry(const AssetSource& assets, const std::string& entry, int longestEdge) {
     DecodedImage out;
     SDL_RWops* f = OpenAssetRWops(assets, entry, out.error);
-    if (f == nullptr) return out;
+    if (f == nullptr) {
+        out.error = assets.Reason(entry, out.error);  // the renderer names the image
+        return out;
+    }
     if (!IsPng(f)) {
         SDL_RWclose(f);
         out.error = "not a PNG file";

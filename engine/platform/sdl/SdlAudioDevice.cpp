@@ -811,8 +811,9 @@ int SdlAudioDevice::streamingVoices() const {
 void SdlAudioDevice::Warn(const std::string& clip, const std::string& why) {
     if (std::find(warned_.begin(), warned_.end(), clip) != warned_.end()) return;
     warned_.push_back(clip);
-    PlatformLog(LogSeverity::Warning, "sound \"" + assets_->Describe(kSounds + clip) +
-                                          "\" cannot be loaded (" + why + "); it stays silent");
+    PlatformLog(LogSeverity::Warning,
+                "sound \"" + assets_->Describe(kSounds + clip) + "\" cannot be loaded (" +
+                    assets_->Reason(kSounds + clip, why) + "); it stays silent");
 }
 
 std::shared_ptr<const SdlAudioDevice::Clip> SdlAudioDevice::LoadClip(const std::string& clip) {
