@@ -459,6 +459,7 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
                 MakeSprite(std::string("plug/") + KindName(k));
         }
         c.BlockColor = engine::Color::white();
+        c.privacyPolicyUrl = GameConstManager::ConfiguredPrivacyUrl;
     });
     managers.AddComponent<GameDataManager>();
     managers.AddComponent<TableManager>([&](TableManager& t) {
@@ -471,7 +472,6 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
     });
     managers.AddComponent<AudioManager>([&](AudioManager& a) {
         a.device = audio;
-        c.privacyPolicyUrl = GameConstManager::ConfiguredPrivacyUrl;
         for (const SoundRecordData& r : sounds_) {
             AudioManager::SoundObject so;
             so.audioUse = r.use;

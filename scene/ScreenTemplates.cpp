@@ -17,8 +17,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RichLabel.h"
 #include "engine/ui/RecyclingScrollList.h"
+#include "engine/ui/RichLabel.h"
 #include "engine/ui/RichText.h"
 #include "game/puzzle/GameConstManager.h"
 #include "game/screens/UIType.h"
@@ -27,8 +27,8 @@
 #include "game/screens/levelselect/LevelView.h"
 #include "game/screens/levelselect/ScrollView.h"
 #include "game/screens/loading/LoadingWindow.h"
-#include "game/screens/settings/SettingView.h"
 #include "game/screens/privacy/PrivacyView.h"
+#include "game/screens/settings/SettingView.h"
 #include "scene/AssetFiles.h"
 #include "scene/GameScene.h"
 #include "scene/GameViewTemplate.h"
@@ -59,13 +59,13 @@ constexpr float kStandInSplashSeconds = 1.8f;
 constexpr float kRowHeight = 250;
 constexpr float kEntrySize = 210;
 constexpr float kEntryPitch = 240;
-
-GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* parent) {
-    GameObject& o = s.CreateGameObject(name, parent);
 // The privacy panel's lines: how wide the text may run and the pitch of its lines.
 constexpr float kPolicyLineWidth = 800;
 constexpr float kPolicyLineHeight = 60;
 constexpr float kPolicyInset = 60;  // the card's margin beside the text
+
+GameObject& Node(engine::Scene& s, const std::string& name, engine::Transform* parent) {
+    GameObject& o = s.CreateGameObject(name, parent);
     o.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
         r.Stretch({0, 0}, {1, 1});
     });
@@ -316,21 +316,6 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
 
     mascot_ = std::make_unique<MascotBuilder>(assets);
     gameView_ = std::make_unique<engine::Template>(GameViewTemplate(mascot_.get()));
-}
-
-ScreenTemplates::~ScreenTemplates() = default;
-
-void ScreenTemplates::Build(engine::Scene& scene) const {
-    GameObject& canvas = scene.CreateGameObject("Canvas");
-    auto& ui = canvas.AddComponent<engine::Canvas>();
-    // The level number's digits, drawn by rich labels through "<sprite=N>".
-    auto digits = std::make_shared<engine::SpriteSet>();
-    digits->name = kDigitSet;
-    for (int d = 0; d <= 9; ++d)
-        digits->sprites.push_back(UiSprite("digit/" + std::to_string(d), 80, 112));
-    ui.AddSpriteSet(std::move(digits));
-    auto& resources = scene.CreateGameObject("Resources").AddComponent<engine::Resources>();
-    resources.Register(UIType::LoadingWindow.Path, *splash_);
 
     // The privacy panel: the policy's lines in a list cut off at the card's text area.
     policyLine_ = std::make_unique<engine::Template>(
@@ -393,9 +378,24 @@ void ScreenTemplates::Build(engine::Scene& scene) const {
             view.scrollThumb = s.HandleOf(*thumb.GetComponent<engine::RectTransform>());
             return panel;
         });
+}
+
+ScreenTemplates::~ScreenTemplates() = default;
+
+void ScreenTemplates::Build(engine::Scene& scene) const {
+    GameObject& canvas = scene.CreateGameObject("Canvas");
+    auto& ui = canvas.AddComponent<engine::Canvas>();
+    // The level number's digits, drawn by rich labels through "<sprite=N>".
+    auto digits = std::make_shared<engine::SpriteSet>();
+    digits->name = kDigitSet;
+    for (int d = 0; d <= 9; ++d)
+        digits->sprites.push_back(UiSprite("digit/" + std::to_string(d), 80, 112));
+    ui.AddSpriteSet(std::move(digits));
+    auto& resources = scene.CreateGameObject("Resources").AddComponent<engine::Resources>();
+    resources.Register(UIType::LoadingWindow.Path, *splash_);
     resources.Register(UIType::LevelView.Path, *levelSelect_);
     resources.Register(UIType::GameView.Path, *gameView_);
+    resources.Register(UIType::PrivacyView.Path, *privacy_);
 }
 
 }  // namespace scene
-    resources.Register(UIType::PrivacyView.Path, *privacy_);

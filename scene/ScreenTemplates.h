@@ -33,8 +33,8 @@ public:
     const engine::Template& splash() const { return *splash_; }
     const engine::Template& levelSelect() const { return *levelSelect_; }
     const engine::Template& gameView() const { return *gameView_; }
-
     const engine::Template& privacy() const { return *privacy_; }
+
 private:
     std::unique_ptr<engine::SkeletonData> splashSkeleton_;
     std::unique_ptr<engine::Template> splash_;
