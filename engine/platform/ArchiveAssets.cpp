@@ -11,9 +11,109 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace engine {
 namespace {
+
+// minizip reads through this: a window of the archive kept in memory, moved by pread, so the
+// many small reads and seeks of its list and of entries' headers cost a few calls into the
+// system rather than two each (its stdio reader drops its buffer at every seek).
+struct Window {
+    // A read far from the last starts small (an entry's header, a small file); reading on from
+    // the window's end doubles it, up to the largest.
+    static constexpr std::size_t kFirst = 2 * 1024, kLargest = 64 * 1024;
+    std::size_t next = kFirst;
+    int fd = -1;
+    std::uint64_t size = 0, at = 0;
+    std::uint64_t start = 0;  // where `bytes` begins in the archive
+    std::vector<char> bytes;
+    bool failed = false;
+};
+
+voidpf OpenWindow(voidpf, const void* path, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_WRITE) != 0) return nullptr;
+    const int fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* w = new Window;
+    w->fd = fd;
+    w->size = static_cast<std::uint64_t>(end);
+    return w;
+}
+
+uLong ReadWindow(voidpf, voidpf stream, void* into, uLong bytes) {
+    auto* w = static_cast<Window*>(stream);
+    char* out = static_cast<char*>(into);
+    uLong done = 0;
+    while (done < bytes && w->at < w->size) {
+        if (w->at < w->start || w->at >= w->start + w->bytes.size()) {
+            const bool onwards = !w->bytes.empty() && w->at == w->start + w->bytes.size();
+            w->next = onwards ? std::min(w->next * 2, Window::kLargest) : Window::kFirst;
+            w->bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(w->next, w->size - w->at)));
+            const ssize_t n =
+                ::pread(w->fd, w->bytes.data(), w->bytes.size(), static_cast<off_t>(w->at));
+            if (n <= 0) {
+                w->failed = n < 0;
+                w->bytes.clear();
+                break;
+            }
+            w->bytes.resize(static_cast<std::size_t>(n));
+            w->start = w->at;
+        }
+        const std::size_t from = static_cast<std::size_t>(w->at - w->start);
+        const std::size_t step = std::min<std::size_t>(bytes - done, w->bytes.size() - from);
+        std::memcpy(out + done, w->bytes.data() + from, step);
+        done += step;
+        w->at += step;
+    }
+    return done;
+}
+
+uLong WriteWindow(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T TellWindow(voidpf, voidpf stream) {
+    return static_cast<Window*>(stream)->at;
+}
+
+long SeekWindow(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* w = static_cast<Window*>(stream);
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = w->at;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = w->size;
+    w->at = base + offset;
+    return 0;
+}
+
+int CloseWindow(voidpf, voidpf stream) {
+    auto* w = static_cast<Window*>(stream);
+    ::close(w->fd);
+    delete w;
+    return 0;
+}
+
+int WindowError(voidpf, voidpf stream) {
+    return static_cast<Window*>(stream)->failed ? 1 : 0;
+}
+
+unzFile OpenZip(const std::string& archive) {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = OpenWindow;
+    io.zread_file = ReadWindow;
+    io.zwrite_file = WriteWindow;
+    io.ztell64_file = TellWindow;
+    io.zseek64_file = SeekWindow;
+    io.zclose_file = CloseWindow;
+    io.zerror_file = WindowError;
+    return unzOpen2_64(archive.c_str(), &io);
+}
 
 std::string ZipReason(int code) {
     switch (code) {
@@ -124,7 +224,7 @@ private:
 // Reads the archive's list of entries under assets/.
 std::shared_ptr<const ArchiveAssets::Index> ReadIndex(const std::string& archive) {
     auto index = std::make_shared<ArchiveAssets::Index>();
-    unzFile zip = unzOpen64(archive.c_str());
+    unzFile zip = OpenZip(archive);
     if (zip == nullptr) {
         index->broken = OpenFailure(archive);
         return index;
@@ -224,7 +324,7 @@ public:
     std::size_t Read(void* into, std::size_t bytes) override {
         if (!error_.empty()) return 0;
         bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - at_));
-        if (!ReadAt(file_->fd, static_cast<char*>(into), bytes, begin_ + at_)) {
+        if (!Fetch(static_cast<char*>(into), bytes)) {
             error_ = "damaged: the archive ends inside it";
             return 0;
         }
@@ -245,7 +345,26 @@ public:
     std::uint64_t Size() const override { return size_; }
 
 private:
+    // The readers ask for a few bytes at a time (libpng: a chunk's header): those come from a
+    // buffer, so each is not a call into the system.
+    static constexpr std::size_t kBuffer = 16 * 1024;
+    bool Fetch(char* into, std::size_t bytes) {
+        if (bytes >= kBuffer) return ReadAt(file_->fd, into, bytes, begin_ + at_);
+        if (at_ < buffered_ || at_ + bytes > buffered_ + buffer_.size()) {
+            buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBuffer, size_ - at_)));
+            buffered_ = at_;
+            if (!ReadAt(file_->fd, buffer_.data(), buffer_.size(), begin_ + at_)) {
+                buffer_.clear();
+                return false;
+            }
+        }
+        std::memcpy(into, buffer_.data() + (at_ - buffered_), bytes);
+        return true;
+    }
+
     std::shared_ptr<ArchiveAssets::File> file_;
+    std::vector<char> buffer_;
+    std::uint64_t buffered_ = 0;  // where buffer_ starts in the entry
     std::uint64_t begin_, size_, at_ = 0, summed_ = 0;
     uLong sum_ = crc32(0, nullptr, 0);
     std::uint32_t want_;
@@ -256,7 +375,7 @@ private:
 ArchiveAssets::ArchiveAssets(std::string archive)
     : AssetSource(std::move(archive)), index_(SharedIndex(location())) {
     if (!index_->broken.empty()) return;
-    zip_ = unzOpen64(location().c_str());
+    zip_ = OpenZip(location());
     file_ = std::make_shared<File>(location());
 }
 
@@ -363,7 +482,7 @@ std::unique_ptr<AssetStream> ArchiveAssets::Open(const std::string& entry,
     }
     // A compressed entry inflates through a handle of its own, so streams on other threads
     // (the music) never wait for one another.
-    unzFile zip = unzOpen64(location().c_str());
+    unzFile zip = OpenZip(location());
     if (zip == nullptr) {
         error = Describe(entry) + ": " + OpenFailure(location());
         return nullptr;
