@@ -81,7 +81,7 @@ bool LevelAcceptsDrag() {
 
 const char* DesktopUsage() {
     return R"(Usage: plugboard [--window WxH] [--fullscreen] [--safe-area T,R,B,L] [--data-dir DIR]
-                 [--assets DIR] [--mute]
+                 [--assets PATH] [--mute]
        plugboard --headless ...   (the scripted runner without a window; see --headless --help)
 
   --window WxH     window size in screen points (default 540x960, portrait)

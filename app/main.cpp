@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: plugboard --headless [--script FILE] [--screen WxH]
-                            [--safe-area T,R,B,L] [--data-dir DIR] [--assets DIR]
+                            [--safe-area T,R,B,L] [--data-dir DIR] [--assets PATH]
                             [--step-ms N] [--ads MODE]
 
   --headless       play a script of actions without a window (see README, "Headless runner")
