@@ -4,9 +4,12 @@
 #   scripts/web.sh          build
 #   scripts/web.sh serve    build, then serve build/web on http://localhost:${PORT:-8000}/
 #   scripts/web.sh test     build, then play it in headless Chromium (tests/web/browser_test.py)
-# Sources: $PLUGBOARD_WEB_MIRRORS/<owner>+<name>/repo (default /work/.mirror) when that git
-# directory exists (a machine without network), else a shallow clone from GitHub; with neither it
-# stops, naming what is missing. Everything built goes under build/.
+# Sources: Debian's source packages of the versions the native build links (apt-get source,
+# which checks them against the archive's signed indices and applies Debian's patches), through
+# a deb-src entry of our own (/etc/apt/sources.list.d/plugboard-src.sources, made from this
+# machine's Debian entries; nothing else is touched); when Debian's sources cannot be had, a
+# shallow clone of the same version from GitHub. The log says which. Everything built goes under
+# build/.
 # When Emscripten or a source cannot be had, it exits with $PLUGBOARD_WEB_SKIP_CODE (default 1):
 # ./test sets it to tell "cannot be built here" from a failure.
 set -euo pipefail
@@ -14,8 +17,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/deps.sh
 skip_code=${PLUGBOARD_WEB_SKIP_CODE:-1}
-if ! plugboard_install_missing emscripten >&2 || ! command -v emcc >/dev/null; then
-  echo "web: Emscripten is not installed and cannot be installed here (Debian's emscripten)" >&2
+if ! plugboard_install_missing emscripten dpkg-dev >&2 || ! command -v emcc >/dev/null; then
+  echo "web: Emscripten or dpkg-dev is not installed and cannot be installed here (Debian's packages)" >&2
   exit "$skip_code"
 fi
 
@@ -24,109 +27,214 @@ fi
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 deps=$root/build/web-deps
 prefix=$deps/prefix
-mirrors=${PLUGBOARD_WEB_MIRRORS:-/work/.mirror}
 jobs=${PLUGBOARD_WEB_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
-# SDL 2.26: the last SDL2 that builds with Debian's Emscripten 3.1.6 (later ones need
-# EM_JS_DEPS), and the version the native build uses (Debian's libsdl2-dev).
-sdl_tag=release-2.26.5
-zlib_tag=v1.3.1
-png_tag=v1.6.43
 
-# check_source OWNER NAME TAG: stops unless the source is unpacked already, in the mirror, or
-# reachable on GitHub.
-check_source() {
-  local owner=$1 name=$2 tag=$3
-  [ -f "$deps/src/$name-$tag/.unpacked" ] && return 0
-  local git_dir=$mirrors/$owner+$name/repo
-  if [ -d "$git_dir" ]; then
-    git --git-dir="$git_dir" rev-parse -q --verify "$tag^{commit}" >/dev/null && return 0
-    echo "web: the mirror $git_dir has no $tag" >&2
-    exit "$skip_code"
-  fi
-  if ! timeout 30 git ls-remote -q --exit-code "https://github.com/$owner/$name.git" "$tag" \
-    >/dev/null 2>&1; then
-    echo "web: cannot get the source of $name $tag: no mirror at $git_dir" \
-      "(PLUGBOARD_WEB_MIRRORS) and github.com/$owner/$name cannot be reached" >&2
-    exit "$skip_code"
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    return 1
   fi
 }
 
-# fetch_source OWNER NAME TAG: unpacks the source once and sets $src to its folder.
-fetch_source() {
-  local owner=$1 name=$2 tag=$3
-  src=$deps/src/$name-$tag
-  [ -f "$src/.unpacked" ] && return 0
-  rm -rf "$src"
-  mkdir -p "$src"
-  local git_dir=$mirrors/$owner+$name/repo
-  if [ -d "$git_dir" ]; then
-    # A mirror may hold its largest files as names only: those are left out (SDL's Vulkan
-    # headers, which the web build does not use), and said.
-    local missing excludes=() path
-    missing=$(git --git-dir="$git_dir" ls-tree -r "$tag" | awk '{print $3}' |
-      git --git-dir="$git_dir" cat-file --batch-check 2>/dev/null | awk '$2 == "missing" {print $1}')
-    if [ -n "$missing" ]; then
-      while IFS=$'\t' read -r _ path; do
-        excludes+=(":(exclude)$path")
-        echo "web: $name: $path is not in the mirror, left out"
-      done < <(git --git-dir="$git_dir" ls-tree -r "$tag" | grep -F "$missing")
-    fi
-    git --git-dir="$git_dir" archive "$tag" -- . "${excludes[@]}" | tar -x -C "$src"
-  else
-    git clone -q --depth 1 -b "$tag" "https://github.com/$owner/$name.git" "$src"
+# The deb-src twin of every Debian entry in the machine's apt sources (deb822 stanzas and
+# one-line entries alike), as deb822 stanzas on stdout.
+deb_src_entries() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+      { types = ""; uris = ""; out = ""
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^#/) continue
+          if ($i ~ /^Types:/) { types = $i; continue }
+          if ($i ~ /^URIs:/) uris = $i
+          out = out $i "\n" }
+        if (types ~ /[ \t]deb([ \t]|$)/ && uris ~ /debian/) printf "Types: deb-src\n%s\n", out }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" {
+        key = ""; i = 2
+        if ($2 ~ /^\[/) {
+          for (; i <= NF; i++) {
+            if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+            if ($i ~ /\]$/) { i++; break } } }
+        if ($i !~ /debian/ || i + 1 > NF) next
+        printf "Types: deb-src\nURIs: %s\nSuites: %s\n", $i, $(i + 1)
+        comps = ""; for (j = i + 2; j <= NF && $j !~ /^#/; j++) comps = comps " " $j
+        if (comps != "") printf "Components:%s\n", comps
+        if (key != "") printf "Signed-By: %s\n", key
+        printf "\n" }' "$f"
+  done
+}
+
+# ensure_deb_src PACKAGE: true once apt knows PACKAGE's source, adding our deb-src entry (and
+# updating apt's lists) when it does not yet.
+src_list=/etc/apt/sources.list.d/plugboard-src.sources
+deb_src_tried=
+ensure_deb_src() {
+  [ -n "$(apt-cache showsrc --only-source "$1" 2>/dev/null)" ] && return 0
+  [ -z "$deb_src_tried" ] || return 1
+  deb_src_tried=1
+  local entries
+  entries=$(deb_src_entries)
+  if [ -z "$entries" ]; then
+    echo "web: no Debian entry in this machine's apt sources to take a deb-src entry from"
+    return 1
   fi
-  touch "$src/.unpacked"
+  echo "web: adding Debian's source packages to apt ($src_list) and updating apt's lists"
+  printf '# Debian source packages for the web build (scripts/web.sh).\n%s\n' "$entries" |
+    as_root tee "$src_list" >/dev/null || return 1
+  as_root apt-get update -qq || return 1
+  [ -n "$(apt-cache showsrc --only-source "$1" 2>/dev/null)" ]
+}
+
+# debian_source SOURCE_PACKAGE VERSION DIR: unpacks Debian's source package SOURCE_PACKAGE
+# into DIR: the version given when the archive still has it, else the newest one of the same
+# upstream version (a later Debian revision: security fixes).
+debian_source() {
+  local pkg=$1 want=$2 dir=$3 upstream versions v pick=
+  ensure_deb_src "$pkg" || return 1
+  upstream=${want#*:}
+  upstream=${upstream%-*}
+  versions=$(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p')
+  for v in $versions; do
+    [ "$v" = "$want" ] && { pick=$v; break; }
+    local u=${v#*:}
+    u=${u%-*}
+    [ "$u" = "$upstream" ] || continue
+    if [ -z "$pick" ] || dpkg --compare-versions "$v" gt "$pick"; then pick=$v; fi
+  done
+  if [ -z "$pick" ]; then
+    echo "web: Debian's archive has no $pkg of upstream version $upstream (has: $(echo $versions))"
+    return 1
+  fi
+  local tmp=$deps/src/.get-$pkg
+  rm -rf "$tmp"
+  mkdir -p "$tmp"
+  if ! (cd "$tmp" && apt-get source -qq "$pkg=$pick" >"$tmp.log" 2>&1); then
+    cat "$tmp.log"
+    return 1
+  fi
+  local unpacked
+  unpacked=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
+  [ -n "$unpacked" ] && [ "$(echo "$unpacked" | wc -l)" -eq 1 ] || return 1
+  mv "$unpacked" "$dir"
+  echo "Debian's source package $pkg $pick (apt-get source, checked against the signed" \
+    "archive$([ "$pick" = "$want" ] || echo "; the native build links $want, no longer there"))" \
+    >"$dir/.origin"
+  rm -rf "$tmp" "$tmp.log"
+}
+
+# fetch_source NAME DEV_PACKAGE OWNER/REPO TAG_PREFIX: sets $src to the source of NAME at the
+# version of DEV_PACKAGE installed here (what the native build links), unpacked once: Debian's
+# source package, else the GitHub tag TAG_PREFIX<upstream version>.
+fetch_source() {
+  local name=$1 dev=$2 repo=$3 tag_prefix=$4 pkg version upstream
+  read -r pkg version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "$dev")
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  upstream=${upstream%[+.]dfsg*}
+  src=$deps/src/$name-$upstream
+  if [ -f "$src/.origin" ]; then
+    echo "web: $name $upstream: $(cat "$src/.origin"), unpacked earlier in ${src#"$root"/}"
+    return 0
+  fi
+  rm -rf "$src"
+  mkdir -p "$deps/src"
+  if ! debian_source "$pkg" "$version" "$src"; then
+    echo "web: $name: Debian's source package $pkg $version cannot be had; trying GitHub"
+    local tag=$tag_prefix$upstream
+    if ! timeout 300 git clone -q --depth 1 -b "$tag" "https://github.com/$repo.git" "$src"; then
+      rm -rf "$src"
+      echo "web: cannot get the source of $name $upstream: neither Debian's source package" \
+        "$pkg nor github.com/$repo ($tag) can be had" >&2
+      exit "$skip_code"
+    fi
+    echo "github.com/$repo at $tag (a shallow clone; Debian's $pkg could not be had)" \
+      >"$src/.origin"
+  fi
+  echo "web: $name $upstream: $(cat "$src/.origin"), unpacked in ${src#"$root"/}"
+}
+
+# built NAME SOURCE: true when NAME is installed in $prefix from SOURCE (another source, such as a
+# newer Debian revision, builds it again).
+built() {
+  [ "$(cat "$prefix/.$1-installed" 2>/dev/null)" = "$(cat "$2/.origin")" ]
+}
+
+# run_logged LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
+run_logged() {
+  local log=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "web: failed: $* (the whole output is in ${log#"$root"/})" >&2
+    exit 1
+  fi
 }
 
 # build_dep NAME SOURCE [cmake options...]: configures, builds and installs into $prefix once.
 build_dep() {
   local name=$1 src=$2
   shift 2
-  [ -f "$prefix/.$name-installed" ] && return 0
+  built "$name" "$src" && return 0
   echo "web: building $name for Emscripten"
-  emcmake cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >"$deps/$name.log"
-  cmake --build "$deps/build/$name" -j "$jobs" >>"$deps/$name.log"
-  cmake --install "$deps/build/$name" >>"$deps/$name.log"
-  touch "$prefix/.$name-installed"
+  local log=$deps/$name.log
+  : >"$log"
+  rm -rf "$deps/build/$name"
+  run_logged "$log" emcmake cmake -S "$src" -B "$deps/build/$name" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" "$@"
+  run_logged "$log" cmake --build "$deps/build/$name" -j "$jobs"
+  run_logged "$log" cmake --install "$deps/build/$name"
+  cp "$src/.origin" "$prefix/.$name-installed"
 }
 
 # zlib's CMake names its shared and static builds alike, which Emscripten (static only) refuses.
 build_zlib() {
   local src=$1 out=$deps/build/zlib
-  [ -f "$prefix/.zlib-installed" ] && return 0
+  built zlib "$src" && return 0
   echo "web: building zlib for Emscripten"
   mkdir -p "$out" "$prefix/lib" "$prefix/include"
-  # The repository holds only the template of zconf.h; as it stands it is the usual one.
+  # A git checkout holds only the template of zconf.h; as it stands it is the usual one.
   [ -f "$src/zconf.h" ] || cp "$src/zconf.h.in" "$src/zconf.h"
-  local c objs=()
+  local c objs=() log=$deps/zlib.log
+  : >"$log"
   for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
     inftrees trees uncompr zutil; do
-    emcc -O2 -DHAVE_UNISTD_H -c "$src/$c.c" -o "$out/$c.o"
+    run_logged "$log" emcc -O2 -DHAVE_UNISTD_H -c "$src/$c.c" -o "$out/$c.o"
     objs+=("$out/$c.o")
   done
-  emar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  rm -f "$prefix/lib/libz.a"
+  run_logged "$log" emar rcs "$prefix/lib/libz.a" "${objs[@]}"
   cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
   mkdir -p "$prefix/lib/pkgconfig"
+  local version
+  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
   printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: %s\nLibs: -L%s/lib -lz\nCflags: -I%s/include\n' \
-    "$prefix" "${zlib_tag#v}" "$prefix" "$prefix" >"$prefix/lib/pkgconfig/zlib.pc"
-  touch "$prefix/.zlib-installed"
+    "$prefix" "$version" "$prefix" "$prefix" >"$prefix/lib/pkgconfig/zlib.pc"
+  cp "$src/.origin" "$prefix/.zlib-installed"
 }
 
 build_deps() {
-  check_source madler zlib $zlib_tag
-  check_source pnggroup libpng $png_tag
-  check_source libsdl-org SDL $sdl_tag
+  # Every source first, so that a missing one stops the script before minutes of building.
+  # SDL at the native build's version (Debian's libsdl2-dev: 2.26 on bookworm, the last SDL2
+  # that builds with Debian's Emscripten 3.1.6; later ones need EM_JS_DEPS).
+  local zlib_src png_src sdl_src
+  fetch_source zlib zlib1g-dev madler/zlib v
+  zlib_src=$src
+  fetch_source libpng libpng-dev pnggroup/libpng v
+  png_src=$src
+  fetch_source SDL libsdl2-dev libsdl-org/SDL release-
+  sdl_src=$src
   mkdir -p "$prefix/include" "$prefix/lib/cmake/nlohmann_json"
-  fetch_source madler zlib $zlib_tag
-  build_zlib "$src"
-  fetch_source pnggroup libpng $png_tag
-  build_dep libpng "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
-    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DZLIB_ROOT="$prefix" \
-    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-  fetch_source libsdl-org SDL $sdl_tag
-  build_dep sdl2 "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+  build_zlib "$zlib_src"
+  # No hardware options: Emscripten calls itself x86, and libpng would take SSE code for it.
+  build_dep libpng "$png_src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+    -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include"
+  build_dep sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
   # Header-only libraries from Debian's packages, seen through the prefix alone (the host's
   # /usr/include must not reach the Emscripten compiler).
