@@ -7,8 +7,9 @@ plugboard_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
-# What only ./test needs: xdotool drives the real window game's mouse under Xvfb.
-plugboard_test_packages=(xdotool)
+# What only ./test needs: xdotool drives the real window game's mouse under Xvfb; aapt, zipalign,
+# apksigner and Android's framework resources pack, align, sign and check the Android package.
+plugboard_test_packages=(xdotool aapt zipalign apksigner android-framework-res)
 
 plugboard_install_missing() {
   local missing=()
