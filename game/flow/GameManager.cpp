@@ -151,6 +151,10 @@ void GameManager::To_Retry_Level() {
 
 void GameManager::To_Game_Win() {
     To_UnLock_Level(now_Level_Index);
+    // Stored before anyone hears of the win: a phone may kill the app at any moment after it,
+    // and a page may be reloaded in the same task. One write of the whole save.
+    GameDataManager* data = GameDataManager::Instance();
+    if (data != nullptr && data->levelDatas) data->Start_Save_All_Game_Data();
     Is_Game_Over = true;
     Is_Game_Paused = true;
     EventManager::Trigger_Event(GameConstManager::gameWin, {});

@@ -9,9 +9,10 @@
 #include "engine/platform/PreferenceStore.h"
 #include "game/save/SaveRecords.h"
 
-// Other code reads and changes the records in memory; only NoFirstGame writes at once.
-// Everything is written back when the application pauses and when the manager is destroyed,
-// in one save of the store each time.
+// Other code reads and changes the records in memory; only NoFirstGame writes at once by
+// itself. Everything is written back when the application pauses and when the manager is
+// destroyed, and by its callers right after a win and a switch change (a kill or a page reload
+// then loses nothing), in one save of the store each time.
 class GameDataManager : public engine::Component {
 public:
     inline static const std::string GAMEDATAJSON = "GAMEDATAJSONONE_com.Quarnvelle.MORVELTASKIN";

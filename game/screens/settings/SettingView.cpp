@@ -73,6 +73,8 @@ void SettingView::SoundBtnClick() {
     if (data == nullptr) return;
     bool& on = data->nowGameSetting.soundState;
     on = !on;
+    // Stored at once, as a pause would: the player may leave by killing the app.
+    if (data->levelDatas) data->Start_Save_All_Game_Data();
     Play(on ? "OpenSound" : "CloseSound", 1);
     if (AudioManager* audio = AudioManager::Instance()) audio->SetAudioObjectState(on);
 }
@@ -82,6 +84,8 @@ void SettingView::BgmBtnClik() {
     if (data == nullptr) return;
     bool& on = data->nowGameSetting.bgmState;
     on = !on;
+    // Stored at once, as a pause would: the player may leave by killing the app.
+    if (data->levelDatas) data->Start_Save_All_Game_Data();
     Play(on ? "OpenBgm" : "CloseBgm", 2);
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmObjectState(on);
 }

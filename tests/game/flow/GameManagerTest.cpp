@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/headless/MemoryPreferenceStore.h"
 #include "game/input/InputManager.h"
+#include "game/save/SaveRecords.h"
 #include "game/support/EventManager.h"
 #include "tests/support/FixtureAssets.h"
 #include "tests/support/GameHarness.h"
@@ -17,7 +19,13 @@ using testsupport::GameHarness;
 struct EventLog {
     std::vector<std::string> seen;
     GameDataManager* data = nullptr;
-    void OnWin(const EventArgs&) { seen.push_back("GAMEWIN"); }
+    // What the store held when the win was heard.
+    std::string storedAtWin;
+    engine::PreferenceStore* store = nullptr;
+    void OnWin(const EventArgs&) {
+        seen.push_back("GAMEWIN");
+        if (store != nullptr) storedAtWin = store->GetString(GameDataManager::LEVELDATA);
+    }
     void OnTeachEnd(const EventArgs&) {
         seen.push_back(std::string("TEACHEND first=") + (data->first_Game_b ? "1" : "0"));
     }
@@ -118,12 +126,15 @@ TEST_F(GameManagerTest, AnIndexPastTheLastPlayableLevelStartsTheLastOne) {
     }
 }
 
-TEST_F(GameManagerTest, WinMarksTheLevelLogsAndRaisesOnce) {
+TEST_F(GameManagerTest, WinMarksTheLevelSavesItAndThenRaisesOnce) {
     GameHarness h;
     h.Start();
     EventLog events;
     events.data = &h.saved();
+    events.store = &h.platform.Preferences();
     events.Listen();
+    auto& store = static_cast<engine::MemoryPreferenceStore&>(h.platform.Preferences());
+    const int saves = store.saves();
     std::vector<std::string> lines;
     engine::LogSink old =
         engine::SetLogSink([&](engine::LogSeverity, std::string_view t) { lines.emplace_back(t); });
@@ -135,10 +146,12 @@ TEST_F(GameManagerTest, WinMarksTheLevelLogsAndRaisesOnce) {
     EXPECT_TRUE(h.game().Is_Game_Paused);
     EXPECT_EQ(events.seen, (std::vector<std::string>{"GAMEWIN"}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "解锁了关卡:3"), lines.end());
-    // In memory only until the next pause.
-    EXPECT_EQ(h.platform.Preferences().GetString(GameDataManager::LEVELDATA), "");
-    h.scene->BroadcastApplicationPause(true);
-    EXPECT_NE(h.platform.Preferences().GetString(GameDataManager::LEVELDATA), "");
+    // Stored in one save before the win is raised: whoever hears it may end the process.
+    EXPECT_EQ(store.saves(), saves + 1);
+    const LevelDatas stored = ReadLevelDatas(events.storedAtWin).record;
+    ASSERT_EQ(stored.levelDataList.size(), 52u) << events.storedAtWin;
+    for (const LevelData& d : stored.levelDataList)
+        EXPECT_EQ(d.unlock, d.levelIndex == 3) << events.storedAtWin;
 }
 
 TEST_F(GameManagerTest, GuidedGameEndsOnlyAfterLevelIndexOne) {

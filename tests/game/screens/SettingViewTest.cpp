@@ -53,12 +53,15 @@ TEST_F(SettingViewTest, ShowingPausesAndPlaysTheSwitchesAsTheyStand) {
     EXPECT_FALSE(h.game().Is_Game_Paused);
 }
 
-TEST_F(SettingViewTest, SwitchesFlipTheSettingsAndMuteTheRightSourcesWithoutSaving) {
+TEST_F(SettingViewTest, SwitchesFlipTheSettingsMuteTheRightSourcesAndSaveAtOnce) {
     StartLevel(0);
     Show();
     auto& store = static_cast<engine::MemoryPreferenceStore&>(h.platform.Preferences());
     const int saves = store.saves();
     view->SoundBtnClick();
+    EXPECT_EQ(store.saves(), saves + 1);
+    EXPECT_EQ(store.GetString(GameDataManager::GAMESETTINGJSON),
+              "{\"soundState\":false,\"bgmState\":true}");
     EXPECT_FALSE(h.saved().nowGameSetting.soundState);
     EXPECT_EQ(animator->currentState(1), "CloseSound");
     EXPECT_TRUE(Source("Place").mute());
@@ -68,6 +71,8 @@ TEST_F(SettingViewTest, SwitchesFlipTheSettingsAndMuteTheRightSourcesWithoutSavi
     EXPECT_FALSE(Source("Place").mute());
 
     view->BgmBtnClik();
+    EXPECT_EQ(store.GetString(GameDataManager::GAMESETTINGJSON),
+              "{\"soundState\":true,\"bgmState\":false}");
     EXPECT_FALSE(h.saved().nowGameSetting.bgmState);
     EXPECT_EQ(animator->currentState(2), "CloseBgm");
     EXPECT_TRUE(Source("BGM").mute());
@@ -75,7 +80,9 @@ TEST_F(SettingViewTest, SwitchesFlipTheSettingsAndMuteTheRightSourcesWithoutSavi
     view->BgmBtnClik();
     EXPECT_EQ(animator->currentState(2), "OpenBgm");
     EXPECT_FALSE(Source("BGM").mute());
-    EXPECT_EQ(store.saves(), saves) << "the settings reach the store when the game pauses";
+    EXPECT_EQ(store.saves(), saves + 4) << "one save for each switch change";
+    EXPECT_EQ(store.GetString(GameDataManager::GAMESETTINGJSON),
+              "{\"soundState\":true,\"bgmState\":true}");
 }
 
 // A panel shown while the opening sequence holds the pause gives back only its own pause: closed

@@ -1,0 +1,243 @@
+// The shipped program killed right after a win or a switch change, with no pause between: the
+// saved file already holds the change. PLUGBOARD_WIN_KILL_ROUNDS sets the kills after a win (100).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/desktop/JsonFilePreferenceStore.h"
+#include "game/save/GameDataManager.h"
+#include "tests/app/RunnerFixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The shipped runner reading its script from a pipe: it waits for more after the last line
+// instead of ending, which would save in order and hide a missing save.
+struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+
+    Child(const fs::path& data, const char* assets) {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string dataArg = data.string();
+        // Instant ads: no ad card over the settings panel to take the switch's touches.
+        const char* argv[] = {PLUGBOARD_BINARY, "--headless", "--assets",      assets, "--ads",
+                              "instant",        "--data-dir", dataArg.c_str(), nullptr};
+        if (posix_spawn(&pid, PLUGBOARD_BINARY, &actions, nullptr, const_cast<char**>(argv),
+                        environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        in = toChild[1];
+        out = fromChild[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Send(const std::string& text) const {
+        return ::write(in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // The next dump it prints; a discarded value when it ends or stays silent for 60 s.
+    json Dump() const {
+        std::string line;
+        char c = 0;
+        while (true) {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 60'000) <= 0 || ::read(out, &c, 1) != 1)
+                return json(json::value_t::discarded);
+            if (c == '\n') return json::parse(line, nullptr, false);
+            line += c;
+        }
+    }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+};
+
+bool Raised(const json& dump, const std::string& event) {
+    const json& events = dump["events"];
+    return events.is_array() && std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// What `data` holds under `key` as the next start of the game would read it.
+json Stored(const fs::path& data, const std::string& key) {
+    engine::JsonFilePreferenceStore saved(data);
+    return json::parse(saved.GetString(key), nullptr, false);
+}
+
+class KilledAfterAChangeTest : public testsupport::RunnerFixture {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("plugboard-change-kills-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(dir);
+    }
+
+    fs::path dir;
+};
+
+// Level 1 of the fixture set is played to its win; one dump a frame after the last piece lets
+// go, and 10 ms after the dump that shows "GAMEWIN" the runner is killed. Each round the file
+// holds the win, whole, and no save is left half done.
+TEST_F(KilledAfterAChangeTest, AKillTenMillisecondsAfterTheWinKeepsIt) {
+    // The moves are found, and checked to win, here; the killed runners make the same ones.
+    const std::string opening = "start-level 0\nwait 700\n";
+    const json start = PlayOneDump(opening + "dump\n");
+    ASSERT_FALSE(start["pieces"].empty());
+    std::string moves;
+    for (std::size_t k = 0; k < start["pieces"].size(); ++k)
+        moves += DragToSolution(start, static_cast<int>(k));
+    ASSERT_EQ(PlayOneDump(moves + "wait 3000\ndump\n")["progress"]["nowLevelIndex"], 1)
+        << "the moves do not win level 1";
+    session.reset();
+    std::string watch;
+    for (int i = 0; i < 300; ++i)  // 5 s of frames: the win comes well within them
+        watch += "frames 1\ndump\n";
+
+    int rounds = 100;
+    if (const char* env = std::getenv("PLUGBOARD_WIN_KILL_ROUNDS")) rounds = std::atoi(env);
+    constexpr int kWorkers = 4;
+    std::mutex lock;
+    std::vector<std::string> faults;
+    int killed = 0;
+    auto worker = [&](int w) {
+        for (int round = w; round < rounds; round += kWorkers) {
+            const fs::path data = dir / ("round" + std::to_string(round));
+            fs::create_directories(data);
+            std::string fault;
+            {
+                Child child(data, PLUGBOARD_FIXTURE_ASSETS_DIR);
+                bool won = false;
+                if (child.pid > 0 && child.Send(opening + moves + watch)) {
+                    while (!won) {
+                        const json d = child.Dump();
+                        if (d.is_discarded()) break;
+                        won = Raised(d, "GAMEWIN");
+                    }
+                }
+                if (!won) {
+                    fault = "no GAMEWIN from the runner";
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    ::kill(child.pid, SIGKILL);
+                    const int status = child.Wait();
+                    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+                        fault = "the runner was not killed but ended: " + std::to_string(status);
+                }
+            }
+            if (fault.empty()) {
+                const json levels = Stored(data, GameDataManager::LEVELDATA);
+                if (!levels.is_object() || levels["levelDataList"].empty() ||
+                    levels["levelDataList"][0]["unlock"] != true) {
+                    fault = "the win is not saved: " + ReadAll(data / "prefs.json");
+                } else if (fs::exists(data / "prefs.json.tmp")) {
+                    fault = "a save was left half done";
+                }
+            }
+            fs::remove_all(data);
+            std::lock_guard<std::mutex> g(lock);
+            if (fault.empty()) {
+                ++killed;
+            } else {
+                faults.push_back("round " + std::to_string(round) + ": " + fault);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back(worker, w);
+    for (std::thread& t : workers)
+        t.join();
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(killed, rounds);
+}
+
+// A player past the guided game opens the settings on the level select and flips a switch; the
+// runner is killed as soon as it has shown the flip. The next start has the switch as flipped.
+TEST_F(KilledAfterAChangeTest, AKillRightAfterASwitchChangeKeepsTheSwitch) {
+    struct Case {
+        const char* control;
+        bool soundState, bgmState;
+    };
+    const Case cases[] = {{"SoundSwitch", false, true}, {"MusicSwitch", true, false}};
+    session.reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const fs::path data = dir / c.control;
+        fs::create_directories(data);
+        std::ofstream(data / "prefs.json")
+            << R"({"strings":{"FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN":"false"},"floats":{}})";
+        Child child(data, PLUGBOARD_ASSETS_DIR);
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(child.Send("wait 2500\nclick Settings\ndump\nclick " + std::string(c.control) +
+                               "\ndump\n"));
+        const json before = child.Dump();
+        ASSERT_FALSE(before.is_discarded());
+        ASSERT_FALSE(child.Dump().is_discarded()) << "the runner ended before the switch";
+        ::kill(child.pid, SIGKILL);
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const json setting = Stored(data, GameDataManager::GAMESETTINGJSON);
+        ASSERT_TRUE(setting.is_object()) << ReadAll(data / "prefs.json");
+        EXPECT_EQ(setting, (json{{"soundState", c.soundState}, {"bgmState", c.bgmState}}));
+    }
+}
+
+}  // namespace
