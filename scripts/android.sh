@@ -3,7 +3,7 @@
 # the SDK, which Debian does not package.
 #   scripts/android.sh           build android/app/build/outputs/{apk/debug,bundle/release}
 #   scripts/android.sh sources   only unpack the sources the build takes (SDL2's C sources, libpng,
-#                                zlib's minizip: Debian's; SDL2's Java activity: SDL's release of
+#                                zlib's minizip, nlohmann/json: Debian's; SDL2's Java activity: SDL's release of
 #                                the same version) under build/android-deps/src; Gradle runs this
 #                                itself before a build
 # Needs ANDROID_NDK_HOME (an NDK, r27 or later) and ANDROID_HOME (an SDK with platforms;android-35)
@@ -61,27 +61,37 @@ ensure_deb_src() {
   [ -n "$(apt-cache showsrc --only-source "$1" 2>/dev/null)" ]
 }
 
-# unpack NAME DEV_PACKAGE: the source package behind DEV_PACKAGE at its installed version, once,
+# unpack NAME DEV_PACKAGE: the source package behind DEV_PACKAGE at its installed version (or,
+# when the archive has moved on, its newest Debian revision of the same upstream version), once,
 # as build/android-deps/src/NAME; prints the directory.
 unpack() {
-  local name=$1 dev=$2 pkg version dir tmp
+  local name=$1 dev=$2 pkg version dir get pick= v
   if ! read -r pkg version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "$dev" 2>/dev/null); then
     echo "android: $dev is not installed, so the version to build against is unknown (scripts/deps.sh installs it)" >&2
     return 1
   fi
   dir=$deps/src/$name
-  if [ -f "$dir/.origin" ] && [ "$(cat "$dir/.origin")" = "$pkg $version" ]; then
+  if [ -f "$dir/.origin" ] && [ "$(cut -d' ' -f3 "$dir/.origin")" = "$version" ]; then
     echo "$dir"
     return 0
   fi
   command -v dpkg-source >/dev/null || as_root apt-get install -y -qq --no-install-recommends dpkg-dev >&2
   ensure_deb_src "$pkg" >&2 || { echo "android: Debian's source package $pkg cannot be had" >&2; return 1; }
-  rm -rf "$dir" "$deps/src/.get-$name"
-  mkdir -p "$deps/src/.get-$name"
-  (cd "$deps/src/.get-$name" && apt-get source -qq "$pkg=$version" >&2)
-  mv "$(find "$deps/src/.get-$name" -mindepth 1 -maxdepth 1 -type d)" "$dir"
-  rm -rf "$deps/src/.get-$name"
-  echo "$pkg $version" >"$dir/.origin"
+  local upstream=${version%-*}
+  for v in $(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p'); do
+    if [ "$v" = "$version" ]; then pick=$v; break; fi
+    [ "${v%-*}" = "$upstream" ] || continue
+    if [ -z "$pick" ] || dpkg --compare-versions "$v" gt "$pick"; then pick=$v; fi
+  done
+  [ -n "$pick" ] || { echo "android: Debian's archive has no $pkg of version $upstream" >&2; return 1; }
+  get=$deps/src/.get-$name
+  rm -rf "$dir" "$get"
+  mkdir -p "$get"
+  (cd "$get" && apt-get source -qq "$pkg=$pick" >&2) || { echo "android: apt-get source $pkg=$pick failed" >&2; return 1; }
+  mv "$(find "$get" -mindepth 1 -maxdepth 1 -type d)" "$dir" || return 1
+  rm -rf "$get"
+  # The source got, then the version the desktop links.
+  echo "$pkg $pick $version" >"$dir/.origin"
   echo "$dir"
 }
 
@@ -125,6 +135,7 @@ sources() {
   sdl=$(unpack sdl2 libsdl2-dev) || return 1
   png=$(unpack libpng libpng-dev) || return 1
   zlib=$(unpack zlib zlib1g-dev) || return 1
+  unpack nlohmann-json nlohmann-json3-dev >/dev/null || return 1
   sdl_java "$sdl" || return 1
   echo "android: SDL2 $(cut -d' ' -f2 "$sdl/.origin"), libpng $(cut -d' ' -f2 "$png/.origin")," \
     "zlib $(cut -d' ' -f2 "$zlib/.origin") (Debian's source packages) and SDL's Java activity" \

@@ -29,6 +29,15 @@ public class PlugboardActivity extends SDLActivity {
         return new String[] {"c++_shared", "SDL2", "main"};
     }
 
+    // SDL_main's command line (android/native/AndroidMain.cpp): the assets are this APK's own
+    // assets/ entries, read in place by the archive back end (an app bundle's base APK holds
+    // them); the saved data lives in the app's internal files folder.
+    @Override
+    protected String[] getArguments() {
+        return new String[] {"--assets", getApplicationInfo().sourceDir,
+                "--data-dir", getFilesDir().getPath(), "--fullscreen"};
+    }
+
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         // The bridges exist before SDL starts its thread, so SDL_main always finds them.
