@@ -31,11 +31,12 @@ public class PlugboardActivity extends SDLActivity {
 
     // SDL_main's command line (android/native/AndroidMain.cpp): the assets are this APK's own
     // assets/ entries, read in place by the archive back end (an app bundle's base APK holds
-    // them); the saved data lives in the app's internal files folder.
+    // them); the saved data lives in the app's internal files folder. No --fullscreen: SDL
+    // would hide the bars (immersive), and the game draws under visible ones instead.
     @Override
     protected String[] getArguments() {
         return new String[] {"--assets", getApplicationInfo().sourceDir,
-                "--data-dir", getFilesDir().getPath(), "--fullscreen"};
+                "--data-dir", getFilesDir().getPath()};
     }
 
     @Override
