@@ -2,10 +2,10 @@
 # The Android build: the Gradle project in android/ (debug APK and app bundle) over the NDK and
 # the SDK, which Debian does not package.
 #   scripts/android.sh           build android/app/build/outputs/{apk/debug,bundle/release}
-#   scripts/android.sh sources   only unpack the sources the build takes (SDL2's C sources, libpng,
-#                                zlib's minizip, nlohmann/json: Debian's; SDL2's Java activity: SDL's release of
-#                                the same version) under build/android-deps/src; Gradle runs this
-#                                itself before a build
+#   scripts/android.sh sources   only unpack the sources the build takes under
+#                                build/android-deps/src (SDL2's C sources, libpng, zlib's minizip,
+#                                nlohmann/json: Debian's; SDL2's Java activity: SDL's release of
+#                                the same version); Gradle runs this itself before a build
 # Needs ANDROID_NDK_HOME (an NDK, r27 or later) and ANDROID_HOME (an SDK with platforms;android-35)
 # and Gradle 8.9 or later on PATH (no wrapper jar is kept here). Without them it says exactly what
 # is missing and exits with 77, the skip status.
