@@ -1,6 +1,6 @@
 // The web front end: the same GameApp over SDL's Emscripten backend, driven by the browser's
-// animation frames. The saved data lives in IndexedDB (the data folder is an IDBFS mount, read
-// back before main runs, see storage.js) and is written back after every save.
+// animation frames. The saved data lives in the browser's storage (read back into the data folder
+// before main runs, see storage.js) and is written there in the task of every save.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -25,6 +25,7 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "game/save/GameDataManager.h"
 #include "scene/AssetFiles.h"
 
 namespace {
@@ -97,13 +98,22 @@ void Mark(const char* group, const char* name, double ms) {
     EM_ASM(Module.plugboardMark(UTF8ToString($0), UTF8ToString($1), $2), group, name, ms);
 }
 
-// Writes the data folder back to IndexedDB when prefs.json changed since the last time.
+// Puts the data folder in the browser's storage when prefs.json changed since the last time.
+// Called in the task that saved (the frame of a win or a switch, a hide), so a reload issued
+// right after it in the same task still finds the save.
 void SyncIfSaved() {
     const FileStamp now = StampOf(page->prefsPath);
     if (now == page->written) return;
     page->written = now;
     ++page->syncs;
     EM_ASM(Module.plugboardSyncData(););
+}
+
+// Writes everything the game holds, as a pause does, and hands it to the browser.
+void SaveNow() {
+    GameDataManager* data = GameDataManager::Instance();
+    if (data != nullptr && data->levelDatas) data->Start_Save_All_Game_Data();
+    SyncIfSaved();
 }
 
 void BuildList() {
@@ -179,12 +189,13 @@ void Tick() {
 
 // A hidden page is the game's pause: SDL has queued the window's hidden event by now (its
 // listener was added first); handling it here, not at the next animation frame (there is none
-// while hidden), saves at once, and the save goes to IndexedDB before the page may be dropped.
+// while hidden), pauses the game at once. The save is made here too, whether or not SDL's event
+// came, and reaches the browser's storage before the page may be dropped.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (page == nullptr || !page->game || !page->game->running()) return EM_FALSE;
     if (e->hidden) {
         page->platform->PumpEvents(&page->game->scene(), 0);
-        SyncIfSaved();
+        SaveNow();
     }
     return EM_FALSE;
 }
@@ -263,6 +274,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_screens() {
         text = runner::ScreensState(page->game->scene()).dump();
     }
     return text.c_str();
+}
+
+// Saves now (storage.js calls it when the page is left: pagehide).
+extern "C" EMSCRIPTEN_KEEPALIVE void plugboard_save() {
+    if (page != nullptr && page->game && page->game->running()) SaveNow();
 }
 
 int main() {

@@ -37,6 +37,10 @@ nlohmann::ordered_json StateJson(app::GameApp& game, int presented, int syncs,
         progress = {{"unlocked", unlocked}, {"nowLevelIndex", data->GetNowLevelIndex()}};
     }
     out["progress"] = progress;
+    const GameDataManager* data = GameDataManager::Instance();
+    out["settings"] = data == nullptr ? json(nullptr)
+                                      : json{{"soundState", data->nowGameSetting.soundState},
+                                             {"bgmState", data->nowGameSetting.bgmState}};
     json ads = nullptr;
     if (const auto* sdk = dynamic_cast<const engine::StandInAdSdk*>(&game.platform().Ads())) {
         const engine::StandInAdSdk::Counts n = sdk->counts();

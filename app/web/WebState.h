@@ -11,6 +11,7 @@ namespace web {
 
 // `frame`, `time` (the game's, in seconds), `screen` (`width`, `height`), `top` (the screen on
 // top), `now_Level_Index`, `Is_Game_Over`, `levelInPlay`, `progress` (`unlocked`, `nowLevelIndex`),
+// `settings` (`soundState`, `bgmState`),
 // `ads` (the stand-in SDK's `mode`, `requests` (`interstitial`, `rewarded`), `shows`, `rewards`,
 // the `card` showing: `kind`, `closable`, and the interstitial `gate`: "open", or "locked" for 2 s
 // after one went out; null with another SDK), `presented` (frames shown), `syncs` (writes of the

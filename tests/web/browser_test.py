@@ -4,8 +4,10 @@ with synthetic mouse and touch events (the first piece by mouse, the next by tou
 as is level 1 (guided too); then the ads answer: level 2 is won by its free hint, level 3 by a
 hint paid with a rewarded video, and an interstitial goes out and comes back (the instant
 stand-in, `?ads=instant`). Hiding the page saves; after a reload the progress is still there, read back
-through the page. Last, on a page with the default ads, an interstitial's card shows and its close
-button closes it.
+through the page. A reload issued in the very task of a win (level 4), and of a switch change,
+keeps it; leaving the page for another in the task of a win (level 5) and coming back keeps the
+win and the switches; with either storage's write failing the newer copy is the one read back.
+Last, on a page with the default ads, an interstitial's card shows and its close button closes it.
 
 Where to press comes from the headless runner: it plays the same actions at the same screen size
 and its dumps give every piece's screen point and solution place, as scripts/smoke_win_level0.py
@@ -210,21 +212,75 @@ class Page:
             "Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
             "document.dispatchEvent(new Event('visibilitychange')); true")
 
-    def stored_prefs(self):
-        """prefs.json as IndexedDB holds it (IDBFS keeps one record a path), or None."""
+    def stored_record(self):
+        """The save as IndexedDB holds it ({gen, files}, one record), or None."""
         return self.cdp.evaluate("""new Promise((done, failed) => {
-            const open = indexedDB.open('/data');
+            const open = indexedDB.open('plugboard');
             open.onerror = () => failed(String(open.error));
             open.onsuccess = () => {
               const db = open.result;
-              if (!db.objectStoreNames.contains('FILE_DATA')) { done(null); return; }
-              const get = db.transaction('FILE_DATA').objectStore('FILE_DATA')
-                            .get('/data/prefs.json');
+              if (!db.objectStoreNames.contains('saves')) { db.close(); done(null); return; }
+              const get = db.transaction('saves').objectStore('saves').get('plugboard-save');
               get.onerror = () => failed(String(get.error));
-              get.onsuccess = () => done(get.result ?
-                  new TextDecoder().decode(get.result.contents) : null);
+              get.onsuccess = () => { db.close(); done(get.result || null); };
             };
           })""", await_promise=True)
+
+    def local_record(self):
+        """The save as localStorage holds it, or None."""
+        return self.cdp.evaluate("JSON.parse(localStorage.getItem('plugboard-save') || 'null')")
+
+    def sync(self):
+        """What the page's storage did (storage.js's Module.plugboardSync, without its database)."""
+        return self.cdp.evaluate(
+            "(({db, ...s}) => s)(Module.plugboardSync)")
+
+    def gone_in_the_task_of(self, change, leave, act, what, timeout=40):
+        """Leaves the page (LEAVE, JavaScript: `location.reload()`, say) in the very task of the
+        animation frame in which the game's state first meets CHANGE (JavaScript over `s`, the
+        state): no wait and no hide between the game's change and the page going. ACT then
+        does what makes the change. Returns what localStorage held at that moment (its
+        prefs.json); the caller checks the page that comes next."""
+        self.cdp.evaluate("""(() => {
+            sessionStorage.removeItem('plugboard-test-gone');
+            window.plugboardArmed = true;
+            const raf = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = cb => raf(t => {
+              cb(t);
+              const s = Module.plugboardState();
+              if (!window.plugboardArmed || !s || !(%s)) return;
+              window.plugboardArmed = false;
+              const kept = JSON.parse(localStorage.getItem('plugboard-save') || 'null');
+              try {  // (a case may have broken Storage's writes on purpose)
+                sessionStorage.setItem('plugboard-test-gone', JSON.stringify(
+                    {prefs: kept && kept.files['prefs.json'], gen: kept && kept.gen}));
+              } catch (e) {}
+              %s;
+            });
+            return true;
+          })()""" % (change, leave))
+        try:
+            act()
+        except CdpError:
+            pass  # the page went while ACT was still reading it: the wait below tells
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                if self.cdp.evaluate("typeof window.plugboardArmed === 'undefined'"):
+                    break
+            except CdpError:
+                pass  # the page is being replaced
+            time.sleep(0.1)
+        else:
+            fail(f"the page did not go at {what}: {self.state()}\n{self.console()}")
+
+    def gone_record(self):
+        """What localStorage held as the last page went (see gone_in_the_task_of), parsed."""
+        at = json.loads(self.cdp.evaluate("sessionStorage.getItem('plugboard-test-gone')")
+                        or "null")
+        if not at or not at["prefs"]:
+            fail(f"nothing was in localStorage as the page went: {at}")
+        return json.loads(at["prefs"])["strings"]
 
 
 # ---- The page's sound ----
@@ -366,26 +422,141 @@ def close_a_card(page):
     print("web test: an interstitial's card showed and its close button closed it")
 
 
+LEVELDATA = "LEVELDATAONE_com.Quarnvelle.MORVELTASKIN"
+GAMESETTING = "GAMESETTINGJSONONE_com.Quarnvelle.MORVELTASKIN"
+
+
+def won_in_prefs(strings, index):
+    levels = json.loads(strings.get(LEVELDATA) or "null")
+    return bool(levels) and levels["levelDataList"][index]["unlock"] is True
+
+
+def win_by_paid_hint(page, index):
+    """From the level select: starts level INDEX and presses its hint button until it asks for
+    a rewarded video (the instant stand-in pays at once and the hint plays the level out).
+    Presses nothing more after that: the page may go at the win."""
+    page.press(index + 1)
+    page.wait_for(f"level {index} in play", lambda s: s["levelInPlay"] and
+                  s["now_Level_Index"] == index and not s["Is_Game_Over"])
+    asked = page.state()["ads"]["requests"]["rewarded"]
+    deadline = time.time() + 20
+    while True:
+        try:
+            s = page.state()
+        except CdpError:
+            return  # the page is going
+        if s is None or s["ads"]["requests"]["rewarded"] != asked:
+            return
+        if time.time() > deadline:
+            fail(f"the hint button of level {index} did nothing: {s}")
+        page.press("HintBtn")  # nothing while the level's opening sequence runs
+        time.sleep(0.5)
+
+
+def changes_survive_the_page_going(page, url):
+    """A win and a switch change reach the browser's storage in the task that makes them: a
+    reload issued in that same task (no wait, no hide) keeps each, and so does leaving the page
+    for another and coming back."""
+    page.wait_for("the level select", lambda s: s["top"] == "LevelView")
+    page.gone_in_the_task_of("s.progress && s.progress.unlocked.includes(4)",
+                             "location.reload()", lambda: win_by_paid_hint(page, 4),
+                             "the win of level 4")
+    if not won_in_prefs(page.gone_record(), 4):
+        fail("localStorage did not hold the win of level 4 in the task of the win")
+    s = page.wait_for("the page after the reload", lambda s: s["progress"] is not None)
+    if 4 not in s["progress"]["unlocked"]:
+        fail(f"a reload in the task of the win lost it: {s['progress']}\n{page.console()}")
+    print("web test: a reload in the very task of a win keeps the win")
+
+    page.wait_for("the level select", lambda s: s["top"] == "LevelView")
+    page.press("Settings")
+    page.gone_in_the_task_of("s.settings && !s.settings.soundState", "location.reload()",
+                             lambda: page.press("SoundSwitch"), "the sound switched off")
+    if json.loads(page.gone_record()[GAMESETTING])["soundState"] is not False:
+        fail("localStorage did not hold the sound switched off in the task of the switch")
+    s = page.wait_for("the page after the reload", lambda s: s["settings"] is not None)
+    if s["settings"]["soundState"] is not False:
+        fail(f"a reload in the task of a switch change lost it: {s['settings']}")
+    print("web test: a reload in the very task of a switch change keeps the switch")
+
+    # Away to another page (not this game's) in the task of the win, after a switch change.
+    away = url.split("index.html", 1)[0] + "away.html"
+    page.wait_for("the level select", lambda s: s["top"] == "LevelView")
+    page.press("Settings")
+    page.press("MusicSwitch")
+    page.wait_for("the music off", lambda s: s["settings"]["bgmState"] is False)
+    page.press("Close")
+    page.gone_in_the_task_of("s.progress && s.progress.unlocked.includes(5)",
+                             f"location.href = {json.dumps(away)}",
+                             lambda: win_by_paid_hint(page, 5), "the win of level 5")
+    page.open(url)
+    s = page.wait_for("the progress back", lambda s: s["progress"] is not None)
+    if not {0, 1, 2, 3, 4, 5} <= set(s["progress"]["unlocked"]) or s["settings"] != {
+            "soundState": False, "bgmState": False}:
+        fail(f"leaving the page and coming back lost a change: {s['progress']}, {s['settings']}")
+    print("web test: leaving the page in the task of a win and coming back keeps the win and "
+          "the switches")
+
+
+def newest_copy_wins(page):
+    """Each save is written to localStorage and in one IndexedDB transaction, and a start takes
+    the newer copy: with either write failing on a page, a reload in the task of a switch change
+    still brings the change back, from the copy that got it, and no older one wins."""
+    cases = [
+        # (what fails on the page, the switch, its control, the copy the next start reads)
+        ("IDBObjectStore.prototype.put", "soundState", "SoundSwitch", "localStorage"),
+        ("Storage.prototype.setItem", "bgmState", "MusicSwitch", "indexedDB"),
+    ]
+    for broken, flag, control, source in cases:
+        page.wait_for("the level select", lambda s: s["top"] == "LevelView")
+        # The copies agree first (a save as the page is left goes to both), so one of them is
+        # older after the change.
+        page.cdp.evaluate("Module._plugboard_save(); true")
+        page.wait_for("both copies written", lambda s: page.sync()["stored"] == page.sync()["gen"])
+        page.cdp.evaluate("%s = function () { throw new DOMException('simulated', 'QuotaExceededError'); };"
+                          " true" % broken)
+        page.press("Settings")
+        was = page.state()["settings"][flag]
+        if source == "indexedDB":
+            # IndexedDB's copy is the only one: the page stays until it is written.
+            page.press(control)
+            page.wait_for("the switch", lambda s: s["settings"][flag] != was)
+            page.wait_for("IndexedDB's copy", lambda s: page.sync()["stored"] == page.sync()["gen"])
+            page.gone_in_the_task_of("true", "location.reload()", lambda: None, "a reload")
+        else:
+            page.gone_in_the_task_of(f"s.settings && s.settings.{flag} !== {json.dumps(was)}",
+                                     "location.reload()", lambda: page.press(control),
+                                     f"{flag} switched")
+        s = page.wait_for("the page after the reload", lambda s: s["settings"] is not None)
+        read = page.sync()
+        if s["settings"][flag] == was or read["source"] != source:
+            fail(f"with {broken} failing, the start took an older copy: {s['settings']} from "
+                 f"{read['source']}, not {source} ({read})")
+        print(f"web test: with {broken} failing the switch came back from {source}")
+
+
 def unreadable_storage_keeps_the_save(page, url, kept):
     """A page whose first reading of IndexedDB fails plays without the saved data and does not
     write over it: once the storage reads again, the progress KEPT is still there."""
     cdp = page.cdp
     sid = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""(() => {
         let left = 1;  // the first reading only: the writes after it would work
-        const open = IDBIndex.prototype.openKeyCursor;
-        IDBIndex.prototype.openKeyCursor = function (...args) {
+        const get = IDBObjectStore.prototype.get;
+        IDBObjectStore.prototype.get = function (...args) {
           if (left-- > 0) throw new DOMException('simulated failure', 'UnknownError');
-          return open.apply(this, args);
+          return get.apply(this, args);
         };
       })()""")["identifier"]
     page.open(url)
     s = page.wait_for("the game without its saved data", lambda s: s["progress"] is not None)
     if s["progress"]["unlocked"]:
         fail(f"the failed reading still found progress: {s['progress']}")
+    # (Read after the load: the page before saved once more as it went.)
+    before = (page.local_record(), page.stored_record())
     page.hide()  # saves, which would write the empty progress over the stored one
     time.sleep(1)
-    sync = cdp.evaluate("Module.plugboardSync")
-    if sync["done"] or sync["busy"]:
+    sync = page.sync()
+    if sync["saves"] or (page.local_record(), page.stored_record()) != before:
         fail(f"the page wrote over the saved data it could not read: {sync}")
     cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=sid)
     page.open(url)
@@ -457,13 +628,16 @@ def main():
         page.wait_for("the save written to the browser's storage",
                       lambda s: s["syncs"] > synced, timeout=10)
         deadline = time.time() + 10
-        while cdp.evaluate("Module.plugboardSync.busy || Module.plugboardSync.done < 1"):
+        while page.sync()["stored"] < page.sync()["gen"]:
             if time.time() > deadline:
-                fail(f"IndexedDB was not written: {cdp.evaluate('Module.plugboardSync')}")
+                fail(f"IndexedDB was not written: {page.sync()}")
             time.sleep(0.1)
-        stored = page.stored_prefs()
+        record = page.stored_record()
+        stored = record and record["files"].get("prefs.json")
         if not stored:
             fail("IndexedDB holds no prefs.json after the page was hidden")
+        if page.local_record() != record:
+            fail("localStorage and IndexedDB hold different saves after a hide")
 
         cdp.call("Page.reload", ignoreCache=True)
         time.sleep(0.2)
@@ -480,7 +654,9 @@ def main():
             fail("the game read another prefs.json than IndexedDB holds")
         print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
               f"next level {s['progress']['nowLevelIndex']})")
-        unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3])
+        changes_survive_the_page_going(page, url)
+        newest_copy_wins(page)
+        unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3, 4, 5])
         page.open(url.split("?", 1)[0])
         close_a_card(page)
         if args.screenshot:  # the level select, levels 1 to 4 won
