@@ -8,8 +8,9 @@ plugboard_packages=(
   xvfb xauth
 )
 # What only ./test needs: xdotool drives the real window game's mouse under Xvfb; aapt, zipalign,
-# apksigner and Android's framework resources pack, align, sign and check the Android package.
-plugboard_test_packages=(xdotool aapt zipalign apksigner android-framework-res)
+# apksigner and Android's framework resources pack, align, sign and check the Android package;
+# the JDK's jni.h, libjvm and javac build and run the Android bridges' native side in a real JVM.
+plugboard_test_packages=(xdotool aapt zipalign apksigner android-framework-res openjdk-17-jdk-headless)
 
 plugboard_install_missing() {
   local missing=()

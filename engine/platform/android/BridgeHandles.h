@@ -55,10 +55,11 @@ private:
 // From a Java thread: hands `work` (called with the State on the main thread) to the bridge's
 // queue, behind everything the bridge handed on before. State has a `DispatchQueue* queue`
 // (guarded by the handles' lock) and shares itself weakly: work still queued when the bridge
-// goes does nothing. Without a bridge or a queue the work is dropped with a warning.
+// goes does nothing. Without a queue the work is dropped with a warning; for a bridge that is
+// gone it is dropped quietly (Java may still be reporting while the game lets go of it).
 template <typename State, typename Work>
 void PostFromJava(jlong handle, const char* what, Work work) {
-    const bool live = BridgeHandles<State>::Instance().With(handle, [&](State& s) {
+    BridgeHandles<State>::Instance().With(handle, [&](State& s) {
         if (s.queue == nullptr) {
             PlatformLog(LogSeverity::Warning, std::string(what) + " with no main queue: dropped");
             return;
@@ -67,9 +68,6 @@ void PostFromJava(jlong handle, const char* what, Work work) {
             if (auto state = weak.lock()) work(*state);
         });
     });
-    if (!live)
-        PlatformLog(LogSeverity::Warning,
-                    std::string(what) + " for a bridge that is gone: dropped");
 }
 
 // Sets the queue PostFromJava hands to (null: none).

@@ -119,7 +119,7 @@ void JniAdSdk::Shared::Deliver(AdEvent event, int placementId, int code,
     }
 }
 
-std::unique_ptr<JniAdSdk> JniAdSdk::Create(JNIEnv* env, jobject bridge) {
+std::unique_ptr<JniAdSdk> JniAdSdk::Create(JNIEnv* env, jobject bridge, DispatchQueue* queue) {
     if (bridge == nullptr) return nullptr;
     LocalFrame frame(env, 4);
     if (!frame.ok()) return nullptr;
@@ -130,16 +130,17 @@ std::unique_ptr<JniAdSdk> JniAdSdk::Create(JNIEnv* env, jobject bridge) {
     if (TakeException(env, "AdNetworkBridge.showVideoAd lookup")) return nullptr;
     jmethodID setHandle = env->GetMethodID(type, "setNativeHandle", "(J)V");
     if (TakeException(env, "AdNetworkBridge.setNativeHandle lookup")) return nullptr;
-    return std::unique_ptr<JniAdSdk>(new JniAdSdk(env, bridge, initialise, show, setHandle));
+    return std::unique_ptr<JniAdSdk>(new JniAdSdk(env, bridge, initialise, show, setHandle, queue));
 }
 
 JniAdSdk::JniAdSdk(JNIEnv* env, jobject bridge, jmethodID initialise, jmethodID showVideoAd,
-                   jmethodID setNativeHandle)
+                   jmethodID setNativeHandle, DispatchQueue* queue)
     : bridge_(env, bridge),
       initialise_(initialise),
       showVideoAd_(showVideoAd),
       setNativeHandle_(setNativeHandle),
       shared_(std::make_shared<Shared>()) {
+    shared_->queue = queue;
     handle_ = Handles::Instance().Add(shared_);
     TellHandle(bridge_.get(), setNativeHandle_, handle_, "AdNetworkBridge.setNativeHandle");
 }

@@ -34,7 +34,8 @@ enum class AdEvent {
 class JniAdSdk : public AdSdk {
 public:
     // Null for a null bridge, or one without the methods below (the error is logged).
-    static std::unique_ptr<JniAdSdk> Create(JNIEnv* env, jobject bridge);
+    // `queue` as SetMainQueue.
+    static std::unique_ptr<JniAdSdk> Create(JNIEnv* env, jobject bridge, DispatchQueue* queue);
     ~JniAdSdk() override;
     JniAdSdk(const JniAdSdk&) = delete;
     JniAdSdk& operator=(const JniAdSdk&) = delete;
@@ -62,7 +63,7 @@ public:
 
 private:
     JniAdSdk(JNIEnv* env, jobject bridge, jmethodID initialise, jmethodID showVideoAd,
-             jmethodID setNativeHandle);
+             jmethodID setNativeHandle, DispatchQueue* queue);
     // Hands an answer of our own (Java threw) to the main thread like the network's own.
     void Report(AdEvent event, int placementId, int code, std::string message);
 

@@ -21,21 +21,22 @@ std::optional<bool> HeldFor(int focusChange) {
 }
 
 std::unique_ptr<JniAudioFocus> JniAudioFocus::Create(JNIEnv* env, jobject bridge,
-                                                     HeldHandler onHeld) {
+                                                     HeldHandler onHeld, DispatchQueue* queue) {
     if (bridge == nullptr) return nullptr;
     LocalFrame frame(env, 2);
     if (!frame.ok()) return nullptr;
     jmethodID setHandle = env->GetMethodID(env->GetObjectClass(bridge), "setNativeHandle", "(J)V");
     if (TakeException(env, "AudioFocusBridge.setNativeHandle lookup")) return nullptr;
     return std::unique_ptr<JniAudioFocus>(
-        new JniAudioFocus(env, bridge, setHandle, std::move(onHeld)));
+        new JniAudioFocus(env, bridge, setHandle, std::move(onHeld), queue));
 }
 
 JniAudioFocus::JniAudioFocus(JNIEnv* env, jobject bridge, jmethodID setNativeHandle,
-                             HeldHandler onHeld)
+                             HeldHandler onHeld, DispatchQueue* queue)
     : bridge_(env, bridge),
       setNativeHandle_(setNativeHandle),
       shared_(std::make_shared<Shared>(std::move(onHeld))) {
+    shared_->queue = queue;
     handle_ = BridgeHandles<Shared>::Instance().Add(shared_);
     TellHandle(bridge_.get(), setNativeHandle_, handle_, "AudioFocusBridge.setNativeHandle");
 }

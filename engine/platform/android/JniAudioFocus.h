@@ -25,7 +25,8 @@ public:
     using HeldHandler = std::function<void(bool held)>;
 
     // Null for a null bridge, or one without setNativeHandle(long) (the error is logged).
-    static std::unique_ptr<JniAudioFocus> Create(JNIEnv* env, jobject bridge, HeldHandler onHeld);
+    static std::unique_ptr<JniAudioFocus> Create(JNIEnv* env, jobject bridge, HeldHandler onHeld,
+                                                 DispatchQueue* queue);
     ~JniAudioFocus();
     JniAudioFocus(const JniAudioFocus&) = delete;
     JniAudioFocus& operator=(const JniAudioFocus&) = delete;
@@ -39,7 +40,8 @@ public:
     struct Shared;
 
 private:
-    JniAudioFocus(JNIEnv* env, jobject bridge, jmethodID setNativeHandle, HeldHandler onHeld);
+    JniAudioFocus(JNIEnv* env, jobject bridge, jmethodID setNativeHandle, HeldHandler onHeld,
+                  DispatchQueue* queue);
 
     GlobalRef bridge_;
     jmethodID setNativeHandle_;

@@ -20,20 +20,22 @@ SafeInsets SafeAreaOf(const SafeInsets& bars, const SafeInsets& cutout) {
 }
 
 std::unique_ptr<JniInsetsBridge> JniInsetsBridge::Create(JNIEnv* env, jobject bridge,
-                                                         Platform& platform) {
+                                                         Platform& platform, DispatchQueue* queue) {
     if (bridge == nullptr) return nullptr;
     LocalFrame frame(env, 2);
     if (!frame.ok()) return nullptr;
     jmethodID setHandle = env->GetMethodID(env->GetObjectClass(bridge), "setNativeHandle", "(J)V");
     if (TakeException(env, "InsetsBridge.setNativeHandle lookup")) return nullptr;
-    return std::unique_ptr<JniInsetsBridge>(new JniInsetsBridge(env, bridge, setHandle, platform));
+    return std::unique_ptr<JniInsetsBridge>(
+        new JniInsetsBridge(env, bridge, setHandle, platform, queue));
 }
 
 JniInsetsBridge::JniInsetsBridge(JNIEnv* env, jobject bridge, jmethodID setNativeHandle,
-                                 Platform& platform)
+                                 Platform& platform, DispatchQueue* queue)
     : bridge_(env, bridge),
       setNativeHandle_(setNativeHandle),
       shared_(std::make_shared<Shared>(platform)) {
+    shared_->queue = queue;  // before Java hears of us: it reports the insets at once
     handle_ = BridgeHandles<Shared>::Instance().Add(shared_);
     TellHandle(bridge_.get(), setNativeHandle_, handle_, "InsetsBridge.setNativeHandle");
 }

@@ -22,7 +22,8 @@ public:
     // Null for a null bridge, or one without setNativeHandle(long) (the error is logged). The
     // platform outlives the bridge. Java reports the current insets once it has the handle and
     // again on every change.
-    static std::unique_ptr<JniInsetsBridge> Create(JNIEnv* env, jobject bridge, Platform& platform);
+    static std::unique_ptr<JniInsetsBridge> Create(JNIEnv* env, jobject bridge, Platform& platform,
+                                                   DispatchQueue* queue);
     ~JniInsetsBridge();
     JniInsetsBridge(const JniInsetsBridge&) = delete;
     JniInsetsBridge& operator=(const JniInsetsBridge&) = delete;
@@ -36,7 +37,8 @@ public:
     struct Shared;
 
 private:
-    JniInsetsBridge(JNIEnv* env, jobject bridge, jmethodID setNativeHandle, Platform& platform);
+    JniInsetsBridge(JNIEnv* env, jobject bridge, jmethodID setNativeHandle, Platform& platform,
+                    DispatchQueue* queue);
 
     GlobalRef bridge_;
     jmethodID setNativeHandle_;

@@ -1,0 +1,21 @@
+// Text the tests send across, and a description of a Java string by its code points, so both
+// directions are checked against something our own conversion did not make.
+package com.plugboard.game;
+
+public final class Texts {
+    // Accents, CJK, an emoji (outside the BMP) and a NUL: each differs in Java's modified UTF-8.
+    public static final String FAILURE = "\u00c9chec \u5e83\u544a \ud83d\ude00\u0000!";
+    // A lone high surrogate, which no UTF-8 can hold.
+    public static final String BROKEN = "a\ud800b";
+
+    public static String describe(String s) {
+        StringBuilder out = new StringBuilder();
+        s.codePoints().forEach(c -> out.append(out.length() == 0 ? "" : " ")
+                                       .append(String.format("U+%04X", c)));
+        return out.toString();
+    }
+
+    public static String currentThreadName() { return Thread.currentThread().getName(); }
+
+    public static int liveThreads() { return Thread.getAllStackTraces().size(); }
+}
