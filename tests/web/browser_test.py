@@ -535,6 +535,43 @@ def newest_copy_wins(page):
         print(f"web test: with {broken} failing the switch came back from {source}")
 
 
+def an_older_pages_save_is_read_once(page, url):
+    """A player whose save the page kept through IDBFS before (one record a path in the
+    database "/data") and who has no record of the page's own yet: the next start reads that
+    save, and its own saves go on from there."""
+    page.wait_for("the page", lambda s: s["progress"] is not None)
+    progress = page.state()["progress"]["unlocked"]
+    prefs = page.cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
+    page.cdp.evaluate("""new Promise((done, failed) => {
+        localStorage.removeItem('plugboard-save');
+        const gone = indexedDB.deleteDatabase('plugboard');  // the page's connection gives way
+        gone.onerror = () => failed(String(gone.error));
+        gone.onsuccess = () => {
+          const open = indexedDB.open('/data', 21);
+          open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+          open.onerror = () => failed(String(open.error));
+          open.onsuccess = () => {
+            const tx = open.result.transaction('FILE_DATA', 'readwrite');
+            tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 33188,
+                contents: new TextEncoder().encode(%s)}, '/data/prefs.json');
+            tx.oncomplete = () => { open.result.close(); done(true); };
+            tx.onerror = () => failed(String(tx.error));
+          };
+        };
+      })""" % json.dumps(prefs), await_promise=True)
+    # Saved no more on the way out: the pagehide save would make a record of the page's own.
+    page.cdp.evaluate("Module.plugboardSync.readFailed = true; true")
+    page.open(url)
+    s = page.wait_for("the progress back", lambda s: s["progress"] is not None)
+    read = page.sync()
+    if s["progress"]["unlocked"] != progress or read["source"] != "idbfs":
+        fail(f"the save kept through IDBFS was not read: {s['progress']} from {read}")
+    page.cdp.evaluate("Module._plugboard_save(); true")
+    if not page.local_record():
+        fail("the page read the older save but does not save on its own")
+    print("web test: a save kept through IDBFS by an older page was read back")
+
+
 def unreadable_storage_keeps_the_save(page, url, kept):
     """A page whose first reading of IndexedDB fails plays without the saved data and does not
     write over it: once the storage reads again, the progress KEPT is still there."""
@@ -656,6 +693,7 @@ def main():
               f"next level {s['progress']['nowLevelIndex']})")
         changes_survive_the_page_going(page, url)
         newest_copy_wins(page)
+        an_older_pages_save_is_read_once(page, url)
         unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3, 4, 5])
         page.open(url.split("?", 1)[0])
         close_a_card(page)
