@@ -18,9 +18,10 @@ namespace engine::jni {
 template <typename State>
 class BridgeHandles {
 public:
+    // Never destroyed: Java's threads may still call in while the process exits.
     static BridgeHandles& Instance() {
-        static BridgeHandles handles;
-        return handles;
+        static auto* handles = new BridgeHandles;
+        return *handles;
     }
 
     // Never 0, never reused while the process lives: 0 is Java's "no bridge".
