@@ -228,11 +228,12 @@ TEST_F(JniBridgesTest, ThreadsAttachForTheScopeAndDetachAfter) {
 
     LocalFrame frame(env, 4);
     jclass texts = env->FindClass("com/plugboard/game/Texts");
-    jmethodID liveThreads = env->GetStaticMethodID(texts, "liveThreads", "()I");
+    jmethodID liveThreads = env->GetStaticMethodID(texts, "liveThreads", "(Ljava/lang/String;)I");
     jmethodID threadName =
         env->GetStaticMethodID(texts, "currentThreadName", "()Ljava/lang/String;");
     auto globalTexts = static_cast<jclass>(env->NewGlobalRef(texts));
-    const jint before = Checked(env, env->CallStaticIntMethod(texts, liveThreads));
+    auto ours = static_cast<jstring>(env->NewGlobalRef(ToJavaString(env, "plugboard-test")));
+    EXPECT_EQ(Checked(env, env->CallStaticIntMethod(texts, liveThreads, ours)), 0);
 
     for (int i = 0; i < 20; ++i) {
         std::thread([&] {
@@ -249,7 +250,8 @@ TEST_F(JniBridgesTest, ThreadsAttachForTheScopeAndDetachAfter) {
                         static_cast<jstring>(e->CallStaticObjectMethod(globalTexts, threadName));
                     EXPECT_FALSE(TakeException(e, "currentThreadName"));
                     EXPECT_EQ(FromJavaString(e, name), "plugboard-test");
-                    EXPECT_GT(Checked(e, e->CallStaticIntMethod(globalTexts, liveThreads)), before);
+                    EXPECT_EQ(Checked(e, e->CallStaticIntMethod(globalTexts, liveThreads, ours)),
+                              1);
                 }
                 {
                     ScopedAttach nested;
@@ -262,8 +264,9 @@ TEST_F(JniBridgesTest, ThreadsAttachForTheScopeAndDetachAfter) {
         }).join();
     }
     // Every attached thread left the VM's list again.
-    EXPECT_EQ(Checked(env, env->CallStaticIntMethod(texts, liveThreads)), before);
+    EXPECT_EQ(Checked(env, env->CallStaticIntMethod(texts, liveThreads, ours)), 0);
     env->DeleteGlobalRef(globalTexts);
+    env->DeleteGlobalRef(ours);
 }
 
 // The game's side of one request: what reached it, and on which thread.

@@ -17,5 +17,12 @@ public final class Texts {
 
     public static String currentThreadName() { return Thread.currentThread().getName(); }
 
-    public static int liveThreads() { return Thread.getAllStackTraces().size(); }
+    // Threads of that name the VM knows of now (the JIT's own come and go, so only ours count).
+    public static int liveThreads(String name) {
+        int n = 0;
+        for (Thread t : Thread.getAllStackTraces().keySet()) {
+            if (t.getName().equals(name)) ++n;
+        }
+        return n;
+    }
 }
