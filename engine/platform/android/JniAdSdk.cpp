@@ -188,8 +188,14 @@ void JniAdSdk::ShowVideoAd(int placementId, VideoAdCallbacks callbacks) {
         return;
     }
     env->CallVoidMethod(bridge_.get(), showVideoAd_, static_cast<jint>(placementId));
-    if (TakeException(env, "AdNetworkBridge.showVideoAd"))
-        Report(AdEvent::ShowFailed, placementId, -1, "the ad network threw while showing");
+    if (TakeException(env, "AdNetworkBridge.showVideoAd")) {
+        // This request, not an older one of the placement still on the screen.
+        auto failed = std::move(shared_->open.back().callbacks.showFailed);
+        shared_->open.pop_back();
+        PostFromJava<Shared>(handle_, "ad show failure", [failed = std::move(failed)](Shared&) {
+            if (failed) failed(-1, "the ad network threw while showing");
+        });
+    }
 }
 
 void JniAdSdk::Report(AdEvent event, int placementId, int code, std::string message) {

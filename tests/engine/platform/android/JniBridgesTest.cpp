@@ -395,24 +395,31 @@ TEST_F(JniBridgesTest, AdFailuresAreAnsweredOnTheMainThreadOnly) {
         0, "k",
         {[&] { init.push_back("ok"); },
          [&](int code, const std::string& m) { init.push_back(std::to_string(code) + " " + m); }});
-    // Java itself throws: the exception is cleared, and the game hears of it only later.
-    AdTrace trace;
+    // An ad of the placement on the screen, then Java itself throws for the next one: the
+    // exception is cleared, the game hears of it only later, and only the new request fails.
+    AdTrace onScreen, thrown;
+    CallVoid(bridge, "setScript", "(Ljava/lang/String;)V", ToJavaString(env, "shown"));
+    sdk->ShowVideoAd(4, onScreen.For(4, mainThread));
     CallVoid(bridge, "setScript", "(Ljava/lang/String;)V", ToJavaString(env, "throw"));
-    sdk->ShowVideoAd(4, trace.For(4, mainThread));
+    sdk->ShowVideoAd(4, thrown.For(4, mainThread));
     EXPECT_FALSE(env->ExceptionCheck());
-    EXPECT_TRUE(trace.events.empty());
+    EXPECT_TRUE(thrown.events.empty());
     CallVoid(bridge, "await", "()V");
     queue.Drain();
     EXPECT_EQ(init, std::vector<std::string>{"509 " + kText});
-    ASSERT_EQ(trace.events.size(), 1u);
-    EXPECT_TRUE(trace.events[0].starts_with("4 failed -1 ")) << trace.events[0];
+    ASSERT_EQ(thrown.events.size(), 1u);
+    EXPECT_TRUE(thrown.events[0].starts_with("4 failed -1 ")) << thrown.events[0];
+    const jlong handle = NativeHandle(bridge);
+    JniAdSdk::FromJava(handle, AdEvent::Closed, 4, 0, {});
+    queue.Drain();
+    EXPECT_EQ(onScreen.events, (std::vector<std::string>{"4 shown", "4 closed"}));
 
     // Callbacks nobody asked for, a second init answer: dropped.
-    const jlong handle = NativeHandle(bridge);
     JniAdSdk::FromJava(handle, AdEvent::Closed, 4, 0, {});
     JniAdSdk::FromJava(handle, AdEvent::Initialised, 0, 0, {});
     queue.Drain();
-    EXPECT_EQ(trace.events.size(), 1u);
+    EXPECT_EQ(onScreen.events.size(), 2u);
+    EXPECT_EQ(thrown.events.size(), 1u);
     EXPECT_EQ(init.size(), 1u);
 
     // No network plugged in (null), or an object that is not one: the stand-in card stays.
