@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <dlfcn.h>
 #include <atomic>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +219,28 @@ TEST_F(JniBridgesTest, TextCrossesIntoJavaAndBackIntact) {
     const char* modified = env->GetStringUTFChars(toJava, nullptr);
     EXPECT_NE(std::string(modified), kText);
     env->ReleaseStringUTFChars(toJava, modified);
+}
+
+// Android finds the natives by name in the app's library, not through RegisterNatives: every
+// native method the Java classes declare has an exported entry point of its JNI name.
+TEST_F(JniBridgesTest, EveryJavaNativeHasAnExportedEntryPoint) {
+    LocalFrame frame(env, 8);
+    jclass texts = env->FindClass("com/plugboard/game/Texts");
+    jmethodID nativeNames =
+        env->GetStaticMethodID(texts, "nativeNames", "(Ljava/lang/String;)Ljava/lang/String;");
+    const std::pair<const char*, int> classes[] = {{"com.plugboard.game.AdNetworkBridge", 9},
+                                                   {"com.plugboard.game.InsetsBridge", 1},
+                                                   {"com.plugboard.game.AudioFocusBridge", 1},
+                                                   {"com.plugboard.game.ToastBridge", 0}};
+    for (const auto& [name, count] : classes) {
+        auto names = static_cast<jstring>(
+            Checked(env, env->CallStaticObjectMethod(texts, nativeNames, ToJavaString(env, name))));
+        std::istringstream lines(FromJavaString(env, names));
+        int found = 0;
+        for (std::string symbol; std::getline(lines, symbol); ++found)
+            EXPECT_NE(dlsym(RTLD_DEFAULT, symbol.c_str()), nullptr) << symbol;
+        EXPECT_EQ(found, count) << name;
+    }
 }
 
 TEST_F(JniBridgesTest, ThreadsAttachForTheScopeAndDetachAfter) {

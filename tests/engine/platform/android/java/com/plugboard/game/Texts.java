@@ -15,6 +15,18 @@ public final class Texts {
         return out.toString();
     }
 
+    // The C names the VM looks the class's native methods up by, one a line (JNI's short names:
+    // none of ours has an underscore or a character to escape).
+    public static String nativeNames(String className) throws ClassNotFoundException {
+        StringBuilder out = new StringBuilder();
+        for (java.lang.reflect.Method m : Class.forName(className).getDeclaredMethods()) {
+            if (!java.lang.reflect.Modifier.isNative(m.getModifiers())) continue;
+            out.append(out.length() == 0 ? "" : "\n")
+               .append("Java_").append(className.replace('.', '_')).append('_').append(m.getName());
+        }
+        return out.toString();
+    }
+
     public static String currentThreadName() { return Thread.currentThread().getName(); }
 
     // Threads of that name the VM knows of now (the JIT's own come and go, so only ours count).
