@@ -89,40 +89,45 @@ ensure_deb_src() {
 }
 
 # debian_source SOURCE_PACKAGE VERSION DIR: unpacks Debian's source package SOURCE_PACKAGE
-# into DIR: the version given when the archive still has it, else the newest one of the same
-# upstream version (a later Debian revision: security fixes).
+# into DIR: the version given when the archive has it, else (or when its files cannot be
+# fetched: a mirror may list a version it does not hold) the newest one of the same upstream
+# version that can (another Debian revision: patches such as security fixes).
 debian_source() {
-  local pkg=$1 want=$2 dir=$3 upstream versions v pick=
+  local pkg=$1 want=$2 dir=$3 upstream v u candidates=()
   ensure_deb_src "$pkg" || return 1
   upstream=${want#*:}
   upstream=${upstream%-*}
-  versions=$(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p')
-  for v in $versions; do
-    [ "$v" = "$want" ] && { pick=$v; break; }
-    local u=${v#*:}
+  local versions
+  versions=$(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p' | sort -u)
+  echo "$versions" | grep -qxF "$want" && candidates+=("$want")
+  while read -r v; do
+    u=${v#*:}
     u=${u%-*}
-    [ "$u" = "$upstream" ] || continue
-    if [ -z "$pick" ] || dpkg --compare-versions "$v" gt "$pick"; then pick=$v; fi
-  done
-  if [ -z "$pick" ]; then
+    [ -n "$v" ] && [ "$u" = "$upstream" ] && [ "$v" != "$want" ] && candidates+=("$v")
+  done < <(echo "$versions" | sort -r -V)
+  if [ ${#candidates[@]} -eq 0 ]; then
     echo "web: Debian's archive has no $pkg of upstream version $upstream (has: $(echo $versions))"
     return 1
   fi
-  local tmp=$deps/src/.get-$pkg
-  rm -rf "$tmp"
-  mkdir -p "$tmp"
-  if ! (cd "$tmp" && apt-get source -qq "$pkg=$pick" >"$tmp.log" 2>&1); then
-    cat "$tmp.log"
-    return 1
-  fi
-  local unpacked
-  unpacked=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
-  [ -n "$unpacked" ] && [ "$(echo "$unpacked" | wc -l)" -eq 1 ] || return 1
-  mv "$unpacked" "$dir"
-  echo "Debian's source package $pkg $pick (apt-get source, checked against the signed" \
-    "archive$([ "$pick" = "$want" ] || echo "; the native build links $want, no longer there"))" \
-    >"$dir/.origin"
-  rm -rf "$tmp" "$tmp.log"
+  local tmp=$deps/src/.get-$pkg unpacked pick
+  for pick in "${candidates[@]}"; do
+    rm -rf "$tmp"
+    mkdir -p "$tmp"
+    if (cd "$tmp" && apt-get source -qq "$pkg=$pick" >"$tmp.log" 2>&1); then
+      unpacked=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
+      if [ -n "$unpacked" ] && [ "$(echo "$unpacked" | wc -l)" -eq 1 ]; then
+        mv "$unpacked" "$dir"
+        echo "Debian's source package $pkg $pick (apt-get source, checked against the signed" \
+          "archive$([ "$pick" = "$want" ] || echo "; the native build links $want"))" \
+          >"$dir/.origin"
+        rm -rf "$tmp" "$tmp.log"
+        return 0
+      fi
+    fi
+    echo "web: Debian's source package $pkg $pick cannot be fetched:"
+    grep -E '^(E|W): ' "$tmp.log" | grep -v unsandboxed | sed 's/^/web:   /' || true
+  done
+  return 1
 }
 
 # fetch_source NAME DEV_PACKAGE OWNER/REPO TAG_PREFIX: sets $src to the source of NAME at the
