@@ -262,7 +262,7 @@ int DesktopApp::Run() {
     game->scene().dispatch().SetWakeHook(&engine::SdlPlatform::Wake);
     // Counted frames (measurements, smoke runs) keep coming on a still screen.
     if (options_.frames > 0) loop.SetIdleWakeMs(100);
-    std::uint64_t shownHash = 0;
+    std::uint64_t shownHash = 0, shownUnpaced = 0;
     int waitMs = 0;
     int fastPresents = 0;
     bool paced = !platform->vsync();
@@ -295,7 +295,11 @@ int DesktopApp::Run() {
         }
         const bool decoded = platform->renderer().AdoptDecoded();
         const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw || decoded;
-        waitMs = loop.IdleWaitMs(changed);
+        // Only paced motion moved (an idle, the teaching hand): draw it, then sleep to its next
+        // pose.
+        const bool pacedOnly = changed && presented_ > 0 && !pumped.redraw && !decoded &&
+                               list.unpacedHash == shownUnpaced;
+        waitMs = loop.IdleWaitMs(changed, pacedOnly);
         if (platform->renderer().decoding()) {
             const int frame = 1000 / std::max(1, game->scene().targetFrameRate());
             waitMs = waitMs == engine::FrameLoop::kWaitForever ? frame : std::min(waitMs, frame);
@@ -310,6 +314,7 @@ int DesktopApp::Run() {
             if (!paced && now - lastPresent < period * 3 / 4 && ++fastPresents >= 3) paced = true;
             lastPresent = now;
             shownHash = list.hash;
+            shownUnpaced = list.unpacedHash;
             ++presented_;
             if (presented_ == 1 && options_.frames > 0)
                 std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"

@@ -54,6 +54,7 @@ constexpr int kCableOrder = -12;
 // placed piece), the finish effect and its particles, the teaching hand on top.
 constexpr int kBackgroundOrder = -100;
 constexpr int kCharacterOrder = 100;
+constexpr int kCharacterPosesPerSecond = 15;
 constexpr int kSparkOrder = 200;
 constexpr int kFinishOrder = 300;
 constexpr int kFinishParticleOrder = 301;
@@ -417,6 +418,9 @@ void GameScene::Build(Scene& scene, engine::AudioDevice* audio) const {
         ch.transform().SetLocalScale({0.7f, 0.7f, 1});
         auto& skeleton = ch.AddComponent<engine::SkeletonAnimation>(
             [](engine::SkeletonAnimation& a) { a.sortingOrder = kCharacterOrder; });
+        // A slow sway: at 15 poses a second its edge steps at most about 5 pixels a pose at
+        // 1080 x 1920 (2 at 60), and the frames between sleep.
+        skeleton.SetPosesPerSecond(kCharacterPosesPerSecond);
         skeleton.SetSkeletonData(characterSkeletons_.at(static_cast<std::size_t>(i)).get());
         ch.SetActive(false);
         characters.push_back(ch.handle());

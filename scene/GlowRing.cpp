@@ -8,7 +8,9 @@
 namespace scene {
 
 void GlowRing::Paint(engine::UiPainter& painter, const engine::UiRect& rect) {
-    const float t = material ? material->GetFloat("_InTime") : 0;
+    // Paced: a new pose on the frames its rate asks for, the last one in between.
+    if (pacer_.Due(scene())) shownTime_ = material ? material->GetFloat("_InTime") : 0;
+    const float t = shownTime_;
     const float breath =
         breathSeconds > 0 ? std::sin(2 * std::numbers::pi_v<float> * t / breathSeconds) : 0;
     engine::Color c = DrawColor();
@@ -25,7 +27,9 @@ void GlowRing::Paint(engine::UiPainter& painter, const engine::UiRect& rect) {
     std::uint8_t rgba[4];
     engine::ColorBytes(c, rgba);
     const engine::CanvasFit& fit = painter.fit();
+    w.SetPaced(true);
     w.Begin(sprite.name);
+    w.SetPaced(false);
     std::int32_t v[4];
     for (int i = 0; i < 4; ++i) {
         const engine::Vector2 p{centre.x + corner[i].x * cs - corner[i].y * sn,

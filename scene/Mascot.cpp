@@ -86,6 +86,7 @@ engine::GameObject& MascotBuilder::Build(engine::Scene& s, engine::GameObject& p
         r.Stretch({0, 0}, {1, 1});
     });
     auto& skeleton = character.AddComponent<engine::SkeletonAnimation>();
+    skeleton.SetPosesPerSecond(kPosesPerSecond);
     skeleton.SetSkeletonData(skeleton_.get());
     if (skeleton_->FindAnimation("stand") != nullptr) skeleton.SetAnimation(0, "stand", true);
     character.AddComponent<engine::SkeletonGraphic>([](engine::SkeletonGraphic& g) {

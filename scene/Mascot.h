@@ -39,6 +39,9 @@ public:
     // in from just above the box and the ring spills a little below it. Touches on the box go to
     // the mascot, so keep the box clear of the board and the tray.
     static constexpr float kDefaultSize = 300;
+    // Poses a second of its animations (see SkeletonAnimation::SetPosesPerSecond): its slow
+    // stand steps about a pixel a pose at 1080 x 1920.
+    static constexpr int kPosesPerSecond = 15;
 
     // Reads skeletons/mascot.json. Missing or broken, the mascot is its body sprite alone,
     // unanimated, with one warning naming the file.

@@ -30,6 +30,12 @@ float TeachPointer::CycleSeconds() const {
 
 void TeachPointer::OnEnable() {
     shownAt_ = scene().time();
+    pacer_.Restart();
+    if (!transform().children().empty()) {
+        if (auto* sprite =
+                transform().children().front()->gameObject().GetComponent<engine::SpriteRenderer>())
+            sprite->paced = true;
+    }
 }
 
 void TeachPointer::Update() {
@@ -46,6 +52,19 @@ void TeachPointer::Update() {
 
     const double since = scene().time() - shownAt_ - kWaitSeconds;
     const double cycle = static_cast<double>(CycleSeconds());
+    if (since < 0) {
+        // Resting before the first showing: nothing moves until it starts.
+        if (scene().pacing())
+            scene().WantFrameAt(
+                static_cast<std::int64_t>(std::ceil((shownAt_ + kWaitSeconds) * 1e6)));
+    } else if (since < cycle * kShowings) {
+        const double inCycle = std::fmod(since, cycle);
+        const double dragFrom = static_cast<double>(taps) * kTapSeconds + kPauseSeconds;
+        pacer_.SetRate(inCycle >= dragFrom && inCycle < dragFrom + kDragSeconds
+                           ? kDragPosesPerSecond
+                           : kPosesPerSecond);
+        if (!pacer_.Due(scene())) return;
+    }
     // Resting: the hand on the piece, not pressing.
     const float t = since < 0 || since >= cycle * kShowings
                         ? static_cast<float>(taps) * kTapSeconds

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Scene.h"
 
 namespace scene {
 
@@ -19,8 +20,14 @@ protected:
     void OnEnable() override;
     void Update() override;
 
+    // Poses a second: the drag glides across the board at the full rate; the taps (a press that
+    // flips twice a slot) and the fade show the same at half of it.
+    static constexpr int kDragPosesPerSecond = 60;
+    static constexpr int kPosesPerSecond = 30;
+
 private:
     double shownAt_ = 0;
+    engine::Pacer pacer_{kPosesPerSecond};
 };
 
 }  // namespace scene

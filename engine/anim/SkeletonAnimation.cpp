@@ -38,6 +38,7 @@ void SkeletonAnimation::SetSkeletonData(const SkeletonData* data) {
             sr.sprite = a.sprite;
             sr.color = a.color;
             sr.sortingOrder = sortingOrder + a.order;
+            sr.paced = posesPerSecond_ > 0;
         });
         attachments_.push_back(scene().HandleOf(r));
     }
@@ -45,6 +46,7 @@ void SkeletonAnimation::SetSkeletonData(const SkeletonData* data) {
 }
 
 TrackEntry& SkeletonAnimation::SetAnimation(int track, const std::string& name, bool loop) {
+    pacer_.Restart();
     return state_->SetAnimation(track, name, loop);
 }
 
@@ -81,9 +83,18 @@ void SkeletonAnimation::ApplyPose() {
     }
 }
 
+void SkeletonAnimation::SetPosesPerSecond(int perSecond) {
+    posesPerSecond_ = perSecond;
+    pacer_.SetRate(perSecond);
+    pacer_.Restart();
+    for (const Handle<SpriteRenderer>& a : attachments_) {
+        if (SpriteRenderer* r = a.get()) r->paced = perSecond > 0;
+    }
+}
+
 void SkeletonAnimation::Update() {
     state_->Update(scene().deltaTime());
-    ApplyPose();
+    if (pacer_.Due(scene())) ApplyPose();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/anim/AnimationState.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -47,6 +48,11 @@ public:
     GameObject* FindBone(const std::string& name) const;
     // Poses the bones and tints the attachments from the tracks now (each frame does it).
     void ApplyPose();
+    // Poses a second of game time; 0 (the default): every frame. A slow idle looks the same at
+    // a fraction of the frame rate and lets the frames between sleep: the tracks still advance
+    // (events and completions come on time), the pose is shown on a grid of this rate, and a new
+    // animation shows at once. Its sprites are marked paced (Renderer::paced).
+    void SetPosesPerSecond(int perSecond);
 
 protected:
     void Update() override;
@@ -57,6 +63,8 @@ private:
     std::vector<Handle<GameObject>> bones_;
     std::vector<Handle<SpriteRenderer>> attachments_;
     SkeletonPose pose_;
+    int posesPerSecond_ = 0;
+    Pacer pacer_;
 };
 
 }  // namespace engine

@@ -47,11 +47,13 @@ public:
     // runs the next one, or kWaitForever. 0 when the picture changed (draw and go on) or work
     // waits in the dispatch queue; one frame period while it settles; then until the next
     // routine waiting for time is due (one waiting for frames runs on whatever frame comes
-    // next) or the catch-up wake, whichever is sooner; after that, for input alone.
-    int IdleWaitMs(bool pictureChanged) {
+    // next) or the catch-up wake, whichever is sooner; after that, for input alone. Frames that
+    // paced motion asked for (Scene::WantFrameAt) come on time; a picture whose only change is
+    // such motion (`pacedOnly`) is drawn and then waits as a still one would.
+    int IdleWaitMs(bool pictureChanged, bool pacedOnly = false) {
         // Frame time: it goes on while game time is held, so the catch-up still comes.
         const std::int64_t now = scene_.realTimeMicros();
-        if (pictureChanged) {
+        if (pictureChanged && !pacedOnly) {
             unchanged_ = 0;
             changedAt_ = now;
             return 0;
@@ -75,6 +77,8 @@ public:
         if (auto due = scene_.scheduler().NextDueMicros(); due && !scene_.gameTimeHeld())
             sooner(*due - scene_.timeMicros());
         if (auto due = scene_.scheduler().NextRealDueMicros()) sooner(*due - now);
+        if (const std::int64_t due = scene_.wantedFrameMicros(); due >= 0 && !scene_.gameTimeHeld())
+            sooner(due - scene_.timeMicros());
         return wait == kWaitForever ? kWaitForever
                                     : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30));
     }

@@ -372,6 +372,7 @@ void Scene::Tick(std::int64_t dtMicros) {
     deltaMicros_ = gameTimeHeld_ ? 0 : step;
     timeMicros_ += deltaMicros_;
     ++frame_;
+    wantedFrame_ = -1;
     if (platform_ != nullptr) platform_->Input().NewFrame();
     StepComponents();
     scheduler_.RunDue();

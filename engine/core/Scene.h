@@ -93,6 +93,19 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
+    // Paced motion: a looping decoration (an idle, a teaching hand) changes its picture only at
+    // the rate it needs and asks for the frame of its next change, in game time; between those
+    // the frame loop may sleep. Asks last one frame: each Tick forgets the last frame's.
+    void WantFrameAt(std::int64_t gameMicros) {
+        if (wantedFrame_ < 0 || gameMicros < wantedFrame_) wantedFrame_ = gameMicros;
+    }
+    // The soonest frame asked for this frame; negative: none.
+    std::int64_t wantedFrameMicros() const { return wantedFrame_; }
+    // Off, paced motion changes on every frame as it did unpaced (to compare against); on by
+    // default.
+    bool pacing() const { return pacing_; }
+    void SetPacing(bool on) { pacing_ = on; }
+
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     std::size_t objectCount() const { return objectCount_; }
 
@@ -139,9 +152,44 @@ private:
     std::int64_t realMicros_ = 0;
     bool gameTimeHeld_ = false;
     int targetFrameRate_ = 60;
+    std::int64_t wantedFrame_ = -1;
+    bool pacing_ = true;
     Scheduler scheduler_{frame_, timeMicros_, &realMicros_};
     std::unique_ptr<ObjectPool> pool_;
     DispatchQueue dispatch_;
+};
+
+// Paces one decoration at `perSecond` poses a second of game time. Its poses stand on a grid of
+// game time shared by every pacer, that of a rate dividing another's lying on the other's (15 on
+// 30 on 60), so decorations change on the same frames. Due() on each frame step says whether
+// this frame shows a new pose (the first frame at or after a grid point) and asks the scene for
+// the next one.
+class Pacer {
+public:
+    explicit Pacer(int perSecond = 0) { SetRate(perSecond); }
+    // 0: every frame. A new rate shows a pose at once.
+    void SetRate(int perSecond) {
+        if (perSecond != rate_) next_ = 0;
+        rate_ = perSecond;
+    }
+    bool Due(Scene& scene) {
+        if (rate_ <= 0 || !scene.pacing()) return true;
+        const std::int64_t now = scene.timeMicros();
+        const bool due = now >= next_;
+        if (due) {
+            // Grid point n is the first microsecond at or after n / rate seconds.
+            const std::int64_t n = now * rate_ / 1'000'000 + 1;
+            next_ = (n * 1'000'000 + rate_ - 1) / rate_;
+        }
+        scene.WantFrameAt(next_);
+        return due;
+    }
+    // The next Due shows a pose whatever the time (the animation changed).
+    void Restart() { next_ = 0; }
+
+private:
+    std::int64_t rate_ = 0;
+    std::int64_t next_ = 0;
 };
 
 template <class T>

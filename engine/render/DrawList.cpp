@@ -374,6 +374,7 @@ void DrawListWriter::Begin(std::string_view texture) {
     cmd_.texture = texture;
     cmd_.clipped = clipped_;
     cmd_.clip = clip_;
+    cmd_.paced = paced_;
     cmd_.firstVertex = static_cast<std::uint32_t>(out_.vertices.size());
     cmd_.firstIndex = static_cast<std::uint32_t>(out_.indices.size());
 }
@@ -472,12 +473,17 @@ void BuildDrawList(const Scene& scene, const Camera& camera, int width, int heig
     Builder b(out, proj, options.keepHidden);
     if (proj.pixelsPerUnit > 0 && width > 0 && height > 0) {
         for (const Entry& e : entries) {
+            const std::size_t before = out.commands.size();
             if (auto* s = dynamic_cast<const SpriteRenderer*>(e.renderer)) {
                 EmitSprite(b, *s);
             } else if (auto* l = dynamic_cast<const LineRenderer*>(e.renderer)) {
                 EmitLine(b, *l);
             } else if (auto* p = dynamic_cast<const ParticleSystem*>(e.renderer)) {
                 EmitParticles(b, *p);
+            }
+            if (e.renderer->paced) {
+                for (std::size_t k = before; k < out.commands.size(); ++k)
+                    out.commands[k].paced = true;
             }
         }
     }
@@ -498,9 +504,13 @@ void BuildDrawList(const Scene& scene, const Camera& camera, int width, int heig
     const std::uint8_t clearBytes[4] = {Byte(out.clearColor.r), Byte(out.clearColor.g),
                                         Byte(out.clearColor.b), Byte(out.clearColor.a)};
     h.Add(clearBytes, 4);
-    for (const DrawCommand& c : out.commands)
+    Hasher unpaced = h;
+    for (const DrawCommand& c : out.commands) {
         h.Add(c.hash);
+        if (!c.paced) unpaced.Add(c.hash);
+    }
     out.hash = h.value();
+    out.unpacedHash = unpaced.value();
 }
 
 }  // namespace engine

@@ -46,6 +46,8 @@ struct DrawCommand {
     PixelRect clip;
     // Changes whenever anything that shows changes: texture, geometry, colours.
     std::uint64_t hash = 0;
+    // From a paced renderer (Renderer::paced).
+    bool paced = false;
 };
 
 // Pixels the program makes itself (a glyph atlas), drawn like an image file. Its name starts with
@@ -78,6 +80,8 @@ struct DrawList {
     std::vector<std::pair<std::string, std::shared_ptr<const GeneratedImage>>> generated;
     // Equal hashes: the frames look the same (size, clear colour and every command).
     std::uint64_t hash = 0;
+    // The same over the commands that are not paced: equal while only paced motion changed.
+    std::uint64_t unpacedHash = 0;
 
     // nullptr when the list does not carry an image of that name.
     const GeneratedImage* FindGenerated(std::string_view name) const;
@@ -109,11 +113,14 @@ public:
     bool keepHidden() const { return keepHidden_; }
     // Commands begun from now on show only within `clip` (nullptr: anywhere).
     void SetClip(const PixelRect* clip);
+    // Commands begun from now on come from paced motion (DrawCommand::paced).
+    void SetPaced(bool paced) { paced_ = paced; }
 
 private:
     DrawList& out_;
     bool keepHidden_;
     bool clipped_ = false;
+    bool paced_ = false;
     PixelRect clip_;
     DrawCommand cmd_;
 };

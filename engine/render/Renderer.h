@@ -32,6 +32,9 @@ DrawKey DrawKeyOf(const GameObject& object, int order);
 class Renderer : public Component {
 public:
     int sortingOrder = 0;  // the renderer's own order within its group
+    // Moved by paced motion (see Scene::WantFrameAt): a frame in which only paced renderers
+    // changed needs no frames after it at the full rate.
+    bool paced = false;
 
     DrawKey drawKey() const;
 };

@@ -69,6 +69,7 @@ void SkeletonGraphic::Paint(UiPainter& painter, const UiRect& rect) {
         const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         std::uint8_t rgba[4];
         ColorBytes(c, rgba);
+        w.SetPaced(r->paced);  // posed by a paced skeleton
         w.Begin(r->sprite.name);
         std::int32_t v[4];
         Vector2 px[4];
@@ -83,6 +84,7 @@ void SkeletonGraphic::Paint(UiPainter& painter, const UiRect& rect) {
         const float edge = std::max(std::hypot(across.x, across.y), std::hypot(down.x, down.y));
         w.End(edge);
     }
+    w.SetPaced(false);
 }
 
 }  // namespace engine

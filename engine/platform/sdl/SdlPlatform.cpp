@@ -369,12 +369,25 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
         have = SDL_PollEvent(&e) != 0;
     }
     TakeLife(result);
+    if (result.redraw) wholeNext_ = true;
     return result;
 }
 
 void SdlPlatform::Present(const DrawList& list) {
     renderer().Draw(list);
-    SDL_RenderPresent(sdl_);
+    // The software renderer draws into the window's own surface: a frame that changed it in
+    // places sends the window those alone, not the whole screen (a small moving decoration costs
+    // what it covers). An exposed or resized window takes the whole picture.
+    const std::vector<SDL_Rect>* areas = renderer().ChangedAreas();
+    if (areas == nullptr || wholeNext_ || window_ == nullptr) {
+        SDL_RenderPresent(sdl_);
+    } else {
+        SDL_RenderFlush(sdl_);
+        if (!areas->empty() &&
+            (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0)
+            SDL_UpdateWindowSurfaceRects(window_, areas->data(), static_cast<int>(areas->size()));
+    }
+    wholeNext_ = false;
 }
 
 }  // namespace engine

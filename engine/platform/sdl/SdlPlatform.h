@@ -116,6 +116,7 @@ private:
 
     SdlWindowOptions options_;
     SDL_Window* window_ = nullptr;
+    bool wholeNext_ = true;  // the next Present shows the whole picture (exposed, resized)
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
     std::unique_ptr<PreferenceStore> prefs_;

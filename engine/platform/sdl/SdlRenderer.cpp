@@ -641,8 +641,11 @@ bool SdlRenderer::RestoreAreas() {
         pixels += static_cast<double>(areas[i].w) * areas[i].h;
     }
     if (pixels > 0.35 * outputWidth_ * outputHeight_) return false;
+    changedAreas_.clear();
     for (const SDL_Rect& a : areas) {
-        if (a.w > 0) SDL_RenderCopy(renderer_, cache_, &a, &a);
+        if (a.w <= 0) continue;
+        SDL_RenderCopy(renderer_, cache_, &a, &a);
+        changedAreas_.push_back(a);
     }
     return true;
 }
@@ -801,6 +804,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     LoadMissing(list);
     UploadGenerated(list);
     stats_ = DrawStats{};
+    areasOnly_ = false;
     const std::size_t n = list.commands.size();
     stats_.commands = n;
     int ow = 0, oh = 0;
@@ -869,8 +873,8 @@ void SdlRenderer::Draw(const DrawList& list) {
 
     if (cacheValid_) {
         OverAreas(list, overNow_);
-        if (!outputKept_ || stats_.cacheRebuilt || !RestoreAreas())
-            SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+        areasOnly_ = outputKept_ && !stats_.cacheRebuilt && RestoreAreas();
+        if (!areasOnly_) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
         if (!stats_.cacheRebuilt) stats_.fromCache = layers_.size();
         DrawRange(list, 0, n, &inPicture_, 0);
         std::swap(over_, overNow_);

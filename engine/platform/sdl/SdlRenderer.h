@@ -89,6 +89,13 @@ public:
     static constexpr std::size_t kPrefixCacheMinimum = 12;
     void SetPrefixCacheMinimum(std::size_t commands) { cacheMinimum_ = commands; }
 
+    // Where the last Draw changed the output, when it drew over the last frame's output in
+    // places only (the software renderer over its kept picture): a window need show only these.
+    // nullptr when it may have changed anywhere. Valid until the next Draw.
+    const std::vector<SDL_Rect>* ChangedAreas() const {
+        return areasOnly_ ? &changedAreas_ : nullptr;
+    }
+
     const DrawStats& lastStats() const { return stats_; }
     std::size_t loadedTextureCount() const { return textures_.size(); }
     // The copies made at drawn size, turn and tint; nullptr where they are not used.
@@ -173,6 +180,8 @@ private:
     std::vector<std::uint8_t> changed_;     // since the last frame
     bool outputKept_ = false;               // the output shows the picture and over_ drawn on it
     std::vector<SDL_Rect> over_, overNow_;  // the last frame's and this frame's OverAreas
+    std::vector<SDL_Rect> changedAreas_;    // what RestoreAreas copied back
+    bool areasOnly_ = false;
     std::uint64_t lastBase_ = 0;
     std::vector<std::uint64_t> last_;
 

@@ -32,6 +32,16 @@ struct Waiter : Component {
     }
 };
 
+// A decoration paced at 20 poses a second: counts the frames that show a new pose.
+struct Swayer : Component {
+    Pacer pacer{20};
+    int poses = 0;
+    bool on = true;
+    void Update() override {
+        if (on && pacer.Due(scene())) ++poses;
+    }
+};
+
 class FrameLoopTest : public ::testing::Test {
 protected:
     FixedStepClock clock{10'000};
@@ -127,6 +137,49 @@ TEST_F(FrameLoopTest, HeldGameTimeStandsStillWhileFrameTimeAndItsRoutinesGoOn) {
     loop.RunFrames(50);
     EXPECT_EQ(game, 2) << "it goes on from where it stood";
     EXPECT_EQ(frame, 5);
+}
+
+// Paced motion asks for the frame of its next pose: the loop sleeps to it, its changes neither
+// start the settling frames nor push the catch-up wake back, and any other change does.
+TEST_F(FrameLoopTest, PacedMotionSleepsToItsNextPoseAndOtherChangesStillSettle) {
+    Swayer& sway = scene.CreateGameObject("sway").AddComponent<Swayer>();
+    loop.RunFrame();
+    EXPECT_EQ(loop.IdleWaitMs(true), 0);
+    const std::int64_t changedAt = scene.timeMicros();
+    SettledWait();
+    // Every 50 ms of game time, on the frames at or after each step of the grid.
+    const int before = sway.poses;
+    loop.RunFrames(100);  // 1 s of 10 ms frames
+    EXPECT_EQ(sway.poses - before, 20);
+    EXPECT_EQ(scene.wantedFrameMicros() % 50'000, 0);
+    EXPECT_GT(scene.wantedFrameMicros(), scene.timeMicros());
+    EXPECT_LE(scene.wantedFrameMicros(), scene.timeMicros() + 50'000);
+
+    // A pose drawn: the wait runs to the next one, not a frame period, and not to 0.
+    const int wait = loop.IdleWaitMs(true, /*pacedOnly=*/true);
+    EXPECT_EQ(wait, (scene.wantedFrameMicros() - scene.timeMicros() + 999) / 1000);
+    EXPECT_GT(wait, 0);
+    // Long after the last real change its catch-up wake has passed: poses alone keep coming.
+    EXPECT_GT(scene.timeMicros(), changedAt + 1'000'000);
+    loop.RunFrame();
+    EXPECT_LE(loop.IdleWaitMs(false), 50);
+    // Anything else changing draws at once and settles at the frame rate again.
+    EXPECT_EQ(loop.IdleWaitMs(true, /*pacedOnly=*/false), 0);
+    loop.RunFrame();
+    EXPECT_EQ(loop.IdleWaitMs(true, /*pacedOnly=*/true), 1000 / scene.targetFrameRate());
+
+    // Pacing off (to compare against): every frame is a pose and nothing is asked for.
+    scene.SetPacing(false);
+    const int unpaced = sway.poses;
+    loop.RunFrames(10);
+    EXPECT_EQ(sway.poses - unpaced, 10);
+    EXPECT_LT(scene.wantedFrameMicros(), 0);
+    // Still (the decoration stopped): nothing asks, the loop waits for input alone.
+    scene.SetPacing(true);
+    sway.on = false;
+    loop.RunFrames(200);
+    EXPECT_LT(scene.wantedFrameMicros(), 0);
+    EXPECT_EQ(SettledWait(), FrameLoop::kWaitForever);
 }
 
 }  // namespace
