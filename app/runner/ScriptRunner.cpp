@@ -343,6 +343,9 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
             // Pushed again when it already shows, as the settings panel's Restart does: the
             // screen sets its controls up for the new level on entering.
             if (stack != nullptr) stack->Push(std::make_unique<GameViewContext>());
+            // The level replaced goes now, not at the next frame's end: a script of levels
+            // started with no frame between holds one level, not all of them.
+            session_.scene().FlushBetweenFrames();
             break;
         }
         case ActionKind::Hint:

@@ -60,6 +60,11 @@ public:
     // waiting for game time wait. Frame time (realTimeMicros) goes on either way.
     void HoldGameTime(bool held) { gameTimeHeld_ = held; }
     bool gameTimeHeld() const { return gameTimeHeld_; }
+    // Between frames (a script's actions, outside any frame step): frees now what was destroyed
+    // since the last frame's end, as the next frame's end would. Within a frame it does nothing.
+    void FlushBetweenFrames() {
+        if (stepDepth_ == 0) Flush();
+    }
     // Sends OnApplicationPause to every live component on an active object.
     void BroadcastApplicationPause(bool paused);
 

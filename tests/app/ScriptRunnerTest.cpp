@@ -243,6 +243,22 @@ TEST_F(ScriptRunnerTest, StartLevelOverALevelInPlayReplacesIt) {
     EXPECT_EQ(after["grid"], before["grid"]);
 }
 
+// Levels started with no frame between: each replaced one is freed as the next starts, so the
+// scene holds one level's objects however many came before, and the last one plays.
+TEST_F(ScriptRunnerTest, LevelsStartedWithNoFrameBetweenLeaveOnlyTheLastOne) {
+    Play("start-level 0\n");
+    const std::size_t one = session->scene().objectCount();
+    std::string script;
+    for (int i = 0; i < 60; ++i)
+        script += "start-level " + std::to_string(i % 3) + "\n";
+    Play(script + "start-level 0\n");
+    EXPECT_LE(session->scene().objectCount(), one + one / 10);
+    const nlohmann::json dump = PlayOneDump("wait 700\ndump\n");
+    EXPECT_EQ(GameManager::Instance()->now_Level_Index, 0);
+    EXPECT_EQ(dump["inputBlocks"], nlohmann::json::array());
+    EXPECT_FALSE(dump["pieces"].empty());
+}
+
 TEST_F(ScriptRunnerTest, ARefusedHintIsNotedAndTheRunGoesOn) {
     Play("start-level 0\nframes 1\nhint\nframes 1\n");  // the opening sequence is running
     EXPECT_NE(notes.str().find("line 3: hint refused"), std::string::npos) << notes.str();
