@@ -229,4 +229,16 @@ void AnimationState::Apply(SkeletonPose& pose) const {
     }
 }
 
+bool AnimationState::Moving() const {
+    if (timeScale == 0) return false;
+    for (const auto& [index, track] : tracks_) {
+        const TrackEntry* e = track.current.get();
+        if (e == nullptr || e->timeScale == 0) continue;
+        if (e->loop || e->mixingFrom_ != nullptr ||
+            e->trackTime_ < static_cast<double>(e->animation_->duration))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace engine

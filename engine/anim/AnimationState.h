@@ -124,6 +124,8 @@ public:
     void Update(float deltaSeconds);
     // The pose the tracks give now: the setup pose, then each track in ascending order over it.
     void Apply(SkeletonPose& pose) const;
+    // Whether the pose still changes with time: a track loops, mixes or has not reached its end.
+    bool Moving() const;
 
 private:
     struct Track {

@@ -94,7 +94,11 @@ void SkeletonAnimation::SetPosesPerSecond(int perSecond) {
 
 void SkeletonAnimation::Update() {
     state_->Update(scene().deltaTime());
-    if (pacer_.Due(scene())) ApplyPose();
+    // At rest (a finished animation holding its last pose) it asks for no frames; the frame it
+    // comes to rest on shows that pose.
+    const bool moving = state_->Moving();
+    if (pacer_.Due(scene(), moving) || (wasMoving_ && !moving)) ApplyPose();
+    wasMoving_ = moving;
 }
 
 }  // namespace engine

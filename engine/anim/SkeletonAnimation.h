@@ -64,6 +64,7 @@ private:
     std::vector<Handle<SpriteRenderer>> attachments_;
     SkeletonPose pose_;
     int posesPerSecond_ = 0;
+    bool wasMoving_ = false;
     Pacer pacer_;
 };
 

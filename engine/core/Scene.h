@@ -177,7 +177,8 @@ public:
         if (perSecond != rate_) next_ = 0;
         rate_ = perSecond;
     }
-    bool Due(Scene& scene) {
+    // `ask` false: what it paces has come to rest, so no frame is asked for it.
+    bool Due(Scene& scene, bool ask = true) {
         if (rate_ <= 0 || !scene.pacing()) return true;
         const std::int64_t now = scene.timeMicros();
         const bool due = now >= next_;
@@ -186,7 +187,7 @@ public:
             const std::int64_t n = now * rate_ / 1'000'000 + 1;
             next_ = (n * 1'000'000 + rate_ - 1) / rate_;
         }
-        scene.WantFrameAt(next_);
+        if (ask) scene.WantFrameAt(next_);
         return due;
     }
     // The next Due shows a pose whatever the time (the animation changed).

@@ -113,6 +113,37 @@ TEST_F(SkeletonSceneTest, TheGameClockPosesTheBonesAndReportsTheEnd) {
     EXPECT_EQ(skeleton->currentAnimation(), "");
 }
 
+// Paced at 20 poses a second: the pose changes on the grid's frames alone, each the pose an
+// unpaced skeleton has then; a new animation shows at once; at rest it asks for no frames.
+TEST_F(SkeletonSceneTest, APacedSkeletonPosesOnItsGridAndRestsWithoutAskingForFrames) {
+    skeleton->SetPosesPerSecond(20);
+    auto* hand = skeleton->FindBone("arm")->transform().Find("hand");
+    EXPECT_TRUE(hand->gameObject().GetComponent<SpriteRenderer>()->paced);
+    skeleton->SetAnimation(0, "down", false);
+    scene.Tick(kStepMicros);
+    const float angle = [&] { return skeleton->FindBone("arm")->transform().localEulerZ(); }();
+    EXPECT_NEAR(angle, 90 - 180 * 0.01f, 1e-3f) << "a new animation shows at once";
+    int poses = 0;
+    float last = angle;
+    for (int frame = 0; frame < 50; ++frame) {  // 0.5 s
+        scene.Tick(kStepMicros);
+        const float now = skeleton->FindBone("arm")->transform().localEulerZ();
+        const double t = scene.time();  // the animation started at 0
+        if (now != last) {
+            ++poses;
+            EXPECT_EQ(scene.timeMicros() % 50'000, 0) << "at " << scene.timeMicros();
+            EXPECT_NEAR(now, std::fmod(360 + 90 - 180 * t, 360), 1e-2f);
+        }
+        last = now;
+        EXPECT_EQ(scene.wantedFrameMicros(), (scene.timeMicros() / 50'000 + 1) * 50'000);
+    }
+    EXPECT_EQ(poses, 10);
+    // It ends between grid points: that frame shows the last pose, then nothing is asked for.
+    Seconds(0.6f);
+    EXPECT_NEAR(skeleton->FindBone("arm")->transform().localEulerZ(), 270, 1e-3f);
+    EXPECT_LT(scene.wantedFrameMicros(), 0);
+}
+
 ::testing::AssertionResult IsColour(Rgba8 got, Rgba8 want) {
     auto off = [](int a, int b) { return std::abs(a - b) > 2; };
     if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b))
