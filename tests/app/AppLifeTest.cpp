@@ -3,11 +3,7 @@
 // memory that leaves the game looking and playing the same.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -23,8 +19,7 @@
 #include "engine/render/DrawList.h"
 #include "game/save/GameDataManager.h"
 #include "tests/app/RunnerFixture.h"
-
-extern char** environ;
+#include "tests/support/PipedRunner.h"
 
 namespace {
 
@@ -37,63 +32,6 @@ std::string ReadAll(const fs::path& p) {
     s << f.rdbuf();
     return s.str();
 }
-
-// The shipped runner reading its script from a pipe, so that it waits for more after the last
-// line instead of ending (which would save in order).
-struct Runner {
-    pid_t pid = -1;
-    int in = -1, out = -1;
-
-    Runner(const fs::path& data) {
-        int toChild[2], fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string dataArg = data.string();
-        const char* argv[] = {
-            PLUGBOARD_BINARY, "--headless",    "--assets", PLUGBOARD_FIXTURE_ASSETS_DIR,
-            "--data-dir",     dataArg.c_str(), nullptr};
-        if (posix_spawn(&pid, PLUGBOARD_BINARY, &actions, nullptr, const_cast<char**>(argv),
-                        environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in = toChild[1];
-        out = fromChild[0];
-    }
-    ~Runner() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            Wait();
-        }
-        if (in >= 0) ::close(in);
-        if (out >= 0) ::close(out);
-    }
-    bool Send(const std::string& text) const {
-        return ::write(in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-    // The next line it prints; empty when it ends or stays silent for 60 s.
-    std::string Line() const {
-        std::string line;
-        char c = 0;
-        while (true) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 60'000) <= 0 || ::read(out, &c, 1) != 1) return "";
-            if (c == '\n') return line;
-            line += c;
-        }
-    }
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-};
 
 class AppLifeTest : public testsupport::RunnerFixture {
 protected:
@@ -194,14 +132,14 @@ TEST_F(AppLifeTest, BackgroundThenAKillLeavesTheWonLevelSaved) {
     session.reset();
 
     fs::create_directories(dir);
-    Runner child(dir);
-    ASSERT_GT(child.pid, 0);
+    testsupport::PipedRunner child(dir, PLUGBOARD_FIXTURE_ASSETS_DIR);
+    ASSERT_GT(child.pid(), 0);
     ASSERT_TRUE(child.Send(opening + moves + "wait 1000\ndump\nbackground\ndump\n"));
     const json end = json::parse(child.Line(), nullptr, false);
     ASSERT_FALSE(end.is_discarded());
     ASSERT_EQ(end["progress"], won["progress"]);
     ASSERT_FALSE(child.Line().empty()) << "the runner ended before the background was played";
-    ::kill(child.pid, SIGKILL);
+    ::kill(child.pid(), SIGKILL);
     const int status = child.Wait();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 

@@ -2,11 +2,7 @@
 // saved file already holds the change. PLUGBOARD_WIN_KILL_ROUNDS sets the kills after a win (100).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +21,7 @@
 #include "engine/platform/desktop/JsonFilePreferenceStore.h"
 #include "game/save/GameDataManager.h"
 #include "tests/app/RunnerFixture.h"
-
-extern char** environ;
+#include "tests/support/PipedRunner.h"
 
 namespace {
 
@@ -40,71 +35,8 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-// The shipped runner reading its script from a pipe: it waits for more after the last line
-// instead of ending, which would save in order and hide a missing save.
-struct Child {
-    pid_t pid = -1;
-    int in = -1, out = -1;
-
-    Child(const fs::path& data, const char* assets) {
-        int toChild[2], fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0) return;
-        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-            ::close(toChild[0]);
-            ::close(toChild[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string dataArg = data.string();
-        // Instant ads: no ad card over the settings panel to take the switch's touches.
-        const char* argv[] = {PLUGBOARD_BINARY, "--headless", "--assets",      assets, "--ads",
-                              "instant",        "--data-dir", dataArg.c_str(), nullptr};
-        if (posix_spawn(&pid, PLUGBOARD_BINARY, &actions, nullptr, const_cast<char**>(argv),
-                        environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in = toChild[1];
-        out = fromChild[0];
-    }
-    ~Child() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            Wait();
-        }
-        if (in >= 0) ::close(in);
-        if (out >= 0) ::close(out);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Send(const std::string& text) const {
-        return ::write(in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-    // The next dump it prints; a discarded value when it ends or stays silent for 60 s.
-    json Dump() const {
-        std::string line;
-        char c = 0;
-        while (true) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 60'000) <= 0 || ::read(out, &c, 1) != 1)
-                return json(json::value_t::discarded);
-            if (c == '\n') return json::parse(line, nullptr, false);
-            line += c;
-        }
-    }
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-};
+// Instant ads: no ad card over the settings panel to take the switch's touches.
+const std::vector<std::string> kInstantAds = {"--ads", "instant"};
 
 bool Raised(const json& dump, const std::string& event) {
     const json& events = dump["events"];
@@ -162,9 +94,9 @@ TEST_F(KilledAfterAChangeTest, AKillTenMillisecondsAfterTheWinKeepsIt) {
             fs::create_directories(data);
             std::string fault;
             {
-                Child child(data, PLUGBOARD_FIXTURE_ASSETS_DIR);
+                testsupport::PipedRunner child(data, PLUGBOARD_FIXTURE_ASSETS_DIR, kInstantAds);
                 bool won = false;
-                if (child.pid > 0 && child.Send(opening + moves + watch)) {
+                if (child.pid() > 0 && child.Send(opening + moves + watch)) {
                     while (!won) {
                         const json d = child.Dump();
                         if (d.is_discarded()) break;
@@ -175,7 +107,7 @@ TEST_F(KilledAfterAChangeTest, AKillTenMillisecondsAfterTheWinKeepsIt) {
                     fault = "no GAMEWIN from the runner";
                 } else {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    ::kill(child.pid, SIGKILL);
+                    ::kill(child.pid(), SIGKILL);
                     const int status = child.Wait();
                     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
                         fault = "the runner was not killed but ended: " + std::to_string(status);
@@ -224,14 +156,14 @@ TEST_F(KilledAfterAChangeTest, AKillRightAfterASwitchChangeKeepsTheSwitch) {
         fs::create_directories(data);
         std::ofstream(data / "prefs.json")
             << R"({"strings":{"FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN":"false"},"floats":{}})";
-        Child child(data, PLUGBOARD_ASSETS_DIR);
-        ASSERT_GT(child.pid, 0);
+        testsupport::PipedRunner child(data, PLUGBOARD_ASSETS_DIR, kInstantAds);
+        ASSERT_GT(child.pid(), 0);
         ASSERT_TRUE(child.Send("wait 2500\nclick Settings\ndump\nclick " + std::string(c.control) +
                                "\ndump\n"));
         const json before = child.Dump();
         ASSERT_FALSE(before.is_discarded());
         ASSERT_FALSE(child.Dump().is_discarded()) << "the runner ended before the switch";
-        ::kill(child.pid, SIGKILL);
+        ::kill(child.pid(), SIGKILL);
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const json setting = Stored(data, GameDataManager::GAMESETTINGJSON);
