@@ -19,47 +19,8 @@ root=$PWD
 deps=$root/build/android-deps
 skip=77
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
-    return 1
-  fi
-}
-
-# The deb-src twin of this machine's Debian entries (deb822 stanzas and one-line entries).
-deb_src_entries() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
-    awk 'BEGIN { RS = ""; FS = "\n" }
-      { types = ""; uris = ""; out = ""
-        for (i = 1; i <= NF; i++) {
-          if ($i ~ /^#/) continue
-          if ($i ~ /^Types:/) { types = $i; continue }
-          if ($i ~ /^URIs:/) uris = $i
-          out = out $i "\n" }
-        if (types ~ /[ \t]deb([ \t]|$)/ && uris ~ /debian/) printf "Types: deb-src\n%s\n", out }' "$f"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    awk '$1 == "deb" && $2 !~ /^\[/ && $2 ~ /debian/ && NF >= 4 {
-        printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $2, $3
-        for (j = 4; j <= NF && $j !~ /^#/; j++) printf " %s", $j
-        printf "\n\n" }' "$f"
-  done
-}
-
-src_list=/etc/apt/sources.list.d/plugboard-src.sources
-ensure_deb_src() {
-  [ -n "$(apt-cache showsrc --only-source "$1" 2>/dev/null)" ] && return 0
-  local entries
-  entries=$(deb_src_entries)
-  [ -n "$entries" ] || { echo "android: no Debian entry in apt's sources to take a deb-src entry from" >&2; return 1; }
-  echo "android: adding Debian's source packages to apt ($src_list) and updating apt's lists"
-  printf '# Debian source packages for the web and Android builds (scripts/web.sh, scripts/android.sh).\n%s\n' \
-    "$entries" | as_root tee "$src_list" >/dev/null || return 1
-  as_root apt-get update -qq || return 1
-  [ -n "$(apt-cache showsrc --only-source "$1" 2>/dev/null)" ]
-}
+debian_sources_tag=android
+source scripts/debian_sources.sh
 
 # unpack NAME DEV_PACKAGE: the source package behind DEV_PACKAGE at its installed version (or,
 # when the archive has moved on, its newest Debian revision of the same upstream version), once,
