@@ -137,7 +137,7 @@ def check_badging(apk, s):
         fail("the manifest has more than one activity")
     # The cut-out mode's attribute by its id in the framework, then the app's Android 9 style
     # setting it to 1 (shortEdges).
-    attr = re.search(r"spec resource (0x[0-9a-f]+) android:attr/windowLayoutInDisplayCutoutMode",
+    attr = re.search(r"\bresource (0x[0-9a-f]+) android:attr/windowLayoutInDisplayCutoutMode",
                      run("aapt", "dump", "resources", FRAMEWORK))
     resources = run("aapt", "dump", "--values", "resources", apk)
     v28 = re.search(r"config v28:\n\s*resource \S+ [\w.]+:style/Plugboard: <bag>\n(.*?)(?:\n\s*config|\Z)",
