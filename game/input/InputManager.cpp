@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/ObjectPool.h"
 #include "engine/render/BoxCollider.h"
@@ -50,6 +51,33 @@ void InputManager::OnDestroy() {
     InputCor = {};
 }
 
+namespace {
+
+// The next event after `i` that `same` accepts, or nullptr.
+template <class Same>
+const engine::InputEvent* NextOf(const std::vector<engine::InputEvent>& events, std::size_t i,
+                                 Same same) {
+    for (std::size_t j = i + 1; j < events.size(); ++j)
+        if (same(events[j])) return &events[j];
+    return nullptr;
+}
+
+// Whether the pointer's next event is another move, which makes this one's drag moot.
+template <class Same>
+bool MovesOn(const std::vector<engine::InputEvent>& events, std::size_t i, Same same) {
+    const engine::InputEvent* next = NextOf(events, i, same);
+    return next != nullptr && next->kind == events[i].kind;
+}
+
+// Whether the pointer's next event is the release, which must find the piece where it moved.
+template <class Same>
+bool ReleasedNext(const std::vector<engine::InputEvent>& events, std::size_t i, Same same) {
+    const engine::InputEvent* next = NextOf(events, i, same);
+    return next != nullptr && next->kind == engine::InputEvent::Kind::MouseUp;
+}
+
+}  // namespace
+
 engine::Routine InputManager::IEInput() {
     for (;;) {
         Pass();
@@ -73,13 +101,20 @@ void InputManager::Pass() {
     if (!isMouseInput) {
         if (input.touchCount() == 0) return;
         const int finger = input.GetTouch(0).fingerId;
-        for (const engine::InputEvent& e : input.frameEvents()) {
-            if (!e.IsTouch() || e.fingerId != finger) continue;
+        const auto& events = input.frameEvents();
+        auto ours = [finger](const engine::InputEvent& e) {
+            return e.IsTouch() && e.fingerId == finger;
+        };
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const engine::InputEvent& e = events[i];
+            if (!ours(e)) continue;
             const engine::Vector3 at{e.position.x, e.position.y, 0};
             if (e.kind == engine::InputEvent::Kind::TouchDown) {
                 if (mayPress) Press(at);
             } else if (e.kind == engine::InputEvent::Kind::TouchMove) {
-                if (draggedBlock.alive()) Drag(at);
+                // Only where the finger ends up before it presses, lifts or the frame ends: a
+                // fast phone brings several moves a frame, and each would test the fit again.
+                if (draggedBlock.alive() && !MovesOn(events, i, ours)) Drag(at);
             } else if (e.kind == engine::InputEvent::Kind::TouchUp) {
                 if (draggedBlock.alive()) Release();
             }
@@ -96,13 +131,16 @@ void InputManager::Pass() {
                            [&](const engine::InputEvent& e) { return e.kind == k; });
     };
     bool held = has(Kind::MouseUp) || (!has(Kind::MouseDown) && input.GetMouseButton(0));
-    for (const engine::InputEvent& e : events) {
+    auto isMouse = [](const engine::InputEvent& e) { return !e.IsTouch(); };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const engine::InputEvent& e = events[i];
         const engine::Vector3 at{e.position.x, e.position.y, 0};
         if (e.kind == Kind::MouseDown) {
             held = true;
             if (mayPress) Press(at);
         } else if (e.kind == Kind::MouseMove) {
-            if (held && draggedBlock.alive()) Drag(at);
+            // A move the button's release does not follow is taken by the drag after the loop.
+            if (held && draggedBlock.alive() && ReleasedNext(events, i, isMouse)) Drag(at);
         } else if (e.kind == Kind::MouseUp) {
             held = false;
             if (draggedBlock.alive()) Release();
