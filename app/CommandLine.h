@@ -25,6 +25,26 @@ inline std::optional<int> WholeNumber(std::string_view s) {
     return v;
 }
 
+struct Size {
+    int width = 0, height = 0;
+};
+
+// "WIDTHxHEIGHT" (--window, --screen), each side lo..hi; the message names the option.
+inline Size SizeOption(std::string_view option, std::string_view s, int lo, int hi,
+                       std::string_view example) {
+    const std::size_t x = s.find('x');
+    std::optional<int> w, h;
+    if (x != std::string_view::npos) {
+        w = WholeNumber(s.substr(0, x));
+        h = WholeNumber(s.substr(x + 1));
+    }
+    if (!w || !h || *w < lo || *h < lo || *w > hi || *h > hi)
+        throw OptionError(std::string(option) + " wants WIDTHxHEIGHT, each " + std::to_string(lo) +
+                          ".." + std::to_string(hi) + ", like " + std::string(example) +
+                          ", not \"" + std::string(s) + "\"");
+    return {*w, *h};
+}
+
 // "--safe-area T,R,B,L": the insets in pixels, top, right, bottom, left; each 0..100000.
 inline engine::SafeInsets SafeAreaInsets(std::string_view s) {
     int v[4] = {};

@@ -1,4 +1,4 @@
-// The window loop and the desktop command line.
+// The window loop.
 #include "app/DesktopApp.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/FrameBody.h"
 #include "app/GameApp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
@@ -79,98 +80,20 @@ bool LevelAcceptsDrag() {
     return false;
 }
 
-const char* DesktopUsage() {
-    return R"(Usage: plugboard [--window WxH] [--fullscreen] [--safe-area T,R,B,L] [--data-dir DIR]
-                 [--assets PATH] [--mute]
-       plugboard --headless ...   (the scripted runner without a window; see --headless --help)
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
 
-  --window WxH     window size in screen points (default 540x960, portrait)
-  --fullscreen     fill the screen
-  --safe-area T,R,B,L  act as a phone: pixels of the window kept clear at the top, right,
-                   bottom and left for the system's bars (default 0,0,0,0), like 110,0,60,0
-  --data-dir DIR   keep saved progress in DIR/prefs.json (default: the per-user data folder)
-  --assets PATH    the game's assets: a folder, or a zip archive with them under assets/
-                   (default: the source tree's assets/)
-  --mute           open no audio device
-  --frames N       quit after N frames of the loop, printing when the first one was shown,
-                   when the splash ended and when the first level took drags
-  --ads MODE       the stand-in ads: card (default), instant, fail-init, fail-show
-  --help           show this text
-  --version        show the version
-
-Drag pieces with the mouse (or a touch screen); a tap turns a piece in the tray. Escape goes
-back: it closes the settings panel, else leaves a level for the level select, else quits.
-Closing the window quits too; progress is saved either way.
-)";
-}
-
-DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::string defaultAssets) {
-    DesktopOptions o;
-    o.assetsDir = std::move(defaultAssets);
-    cli::ArgWalker args(argc, argv);
-    while (args.Next()) {
-        const std::string_view arg = args.name();
-        auto flag = [&](bool& b) {
-            args.NoValue();
-            b = true;
-        };
-        if (arg == "--window") {
-            const std::string v = args.Value();
-            const std::size_t x = v.find('x');
-            std::optional<int> w, h;
-            if (x != std::string::npos) {
-                w = cli::WholeNumber(std::string_view(v).substr(0, x));
-                h = cli::WholeNumber(std::string_view(v).substr(x + 1));
-            }
-            if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384)
-                throw OptionError(
-                    "--window wants WIDTHxHEIGHT, each 64..16384, like 540x960, not \"" + v + "\"");
-            o.width = *w;
-            o.height = *h;
-        } else if (arg == "--fullscreen") {
-            flag(o.fullscreen);
-        } else if (arg == "--safe-area") {
-            o.safeArea = cli::SafeAreaInsets(args.Value());
-        } else if (arg == "--data-dir") {
-            o.dataDir = args.Value();
-        } else if (arg == "--assets") {
-            o.assetsDir = args.Value();
-        } else if (arg == "--mute") {
-            flag(o.mute);
-        } else if (arg == "--frames") {
-            const std::string v = args.Value();
-            const std::optional<int> n = cli::WholeNumber(v);
-            if (!n || *n < 1)
-                throw OptionError("--frames wants a count of 1 or more, not \"" + v + "\"");
-            o.frames = *n;
-        } else if (arg == "--ads") {
-            const std::string v = args.Value();
-            std::optional<engine::StandInAdSettings> ads = engine::StandInAdSettings::Named(v);
-            if (!ads)
-                throw OptionError(std::string("--ads wants one of ") +
-                                  engine::StandInAdSettings::kNames + ", not \"" + v + "\"");
-            o.ads = std::move(*ads);
-        } else if (arg == "--help" || arg == "-h") {
-            flag(o.help);
-        } else if (arg == "--version") {
-            flag(o.version);
-        } else {
-            throw OptionError("unknown option \"" + std::string(args.raw()) + "\"");
-        }
-    }
-    return o;
-}
+DesktopApp::~DesktopApp() = default;
 
 // For measurements: when the splash gave way (checked after the frame that left it, before that
 // frame's drawing decodes what the next screen shows), and when the first level took drags
 // (checked after its frame was shown).
-void DesktopApp::ReportStartUp(app::GameApp& game, bool shown) {
+void DesktopApp::ReportStartUp(bool shown) {
     if (!splashEnded_ && !shown) {
         const ContextManager* stack = Singleton<ContextManager>::Instance();
         const BaseContext* top = stack != nullptr ? stack->PeekOrNull() : nullptr;
         if (top == nullptr || &top->ViewType() != &UIType::LoadingWindow) {
             splashEnded_ = true;
-            if (game.hasScreens())
+            if (game_->hasScreens())
                 std::cout << "splash ended at monotonic " << MonotonicMicros() << " us"
                           << std::endl;
         }
@@ -191,7 +114,13 @@ int DesktopApp::Run() {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_ARENA_MAX, 1);
 #endif
-    // Declared in the order they must outlive one another: the game goes first.
+    if (!Open()) return 1;
+    Loop();
+    game_->End();  // OnDestroy in order: the saved data is written here
+    return 0;
+}
+
+bool DesktopApp::Open() {
     engine::SdlWindowOptions w;
     w.width = options_.width;
     w.height = options_.height;
@@ -199,25 +128,25 @@ int DesktopApp::Run() {
     w.safeArea = options_.safeArea;
     w.assetsDir = options_.assetsDir;
     if (options_.dataDir) w.dataDir = *options_.dataDir;
-    auto platform = std::make_unique<engine::SdlPlatform>(std::move(w));
-    platform->SetAds(std::make_unique<engine::StandInAdSdk>(options_.ads));
-    engine::SdlAudioDevice audio(options_.assetsDir, options_.mute);
+    platform_ = std::make_unique<engine::SdlPlatform>(std::move(w));
+    platform_->SetAds(std::make_unique<engine::StandInAdSdk>(options_.ads));
+    audio_ = std::make_unique<engine::SdlAudioDevice>(options_.assetsDir, options_.mute);
 
     // The game is built, and its first frame's images decoded, on a helper thread while this
     // one has SDL set the display up (the slowest part of starting). Nothing else touches the
     // game until the helper is joined.
-    std::unique_ptr<app::GameApp> game;
     engine::DrawList list;
-    const std::string imageCache = (platform->dataDir() / "image-cache").string();
-    auto firstImages = std::make_unique<engine::ImageBatch>(platform->Assets(), imageCache);
+    const std::string imageCache = (platform_->dataDir() / "image-cache").string();
+    auto firstImages = std::make_unique<engine::ImageBatch>(platform_->Assets(), imageCache);
     std::string assetError;
     bool started = false;
     std::exception_ptr failure;
     std::thread prepare([&] {
         try {
-            game = std::make_unique<app::GameApp>(
-                *platform, &audio, std::make_unique<engine::RealClock>(), options_.assetsDir);
-            started = Prepare(*platform, *game, list, *firstImages);
+            game_ = std::make_unique<app::GameApp>(*platform_, audio_.get(),
+                                                   std::make_unique<engine::RealClock>(),
+                                                   options_.assetsDir);
+            started = Prepare(*platform_, *game_, list, *firstImages);
         } catch (const scene::AssetError& e) {
             assetError = e.what();
         } catch (...) {
@@ -227,7 +156,7 @@ int DesktopApp::Run() {
     });
     std::string windowError;
     try {
-        platform->OpenWindow();
+        platform_->OpenWindow();
     } catch (const std::exception& e) {
         windowError = e.what();
     }
@@ -235,118 +164,73 @@ int DesktopApp::Run() {
     if (!assetError.empty()) {
         std::cerr << "plugboard: cannot read the assets in \"" << options_.assetsDir
                   << "\": " << assetError << "\n";
-        return 1;
+        return false;
     }
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             std::cerr << "plugboard: the game failed to start: " << e.what() << "\n";
-            return 1;
+            return false;
         }
     }
     if (!started) {
         std::cerr << "plugboard: the game's start-up did not finish (the log says why)\n";
-        return 1;
+        return false;
     }
     if (!windowError.empty()) {
         std::cerr << "plugboard: " << windowError << "\n";
-        return 1;
+        return false;
     }
-    platform->renderer().SetImageCache(imageCache);
+    platform_->renderer().SetImageCache(imageCache);
     // The first frame shows what is decoded by then; the rest joins as it comes.
-    platform->renderer().AdoptAsDecoded(std::move(firstImages));
+    platform_->renderer().AdoptAsDecoded(std::move(firstImages));
+    body_ = std::make_unique<app::FrameBody>(*game_);
+    return true;
+}
 
-    engine::FrameLoop& loop = game->loop();
+void DesktopApp::Loop() {
+    engine::FrameLoop& loop = game_->loop();
     // Work posted from another thread (a reward callback) ends a still screen's wait at once.
-    game->scene().dispatch().SetWakeHook(&engine::SdlPlatform::Wake);
+    game_->scene().dispatch().SetWakeHook(&engine::SdlPlatform::Wake);
     // Counted frames (measurements, smoke runs) keep coming on a still screen.
     if (options_.frames > 0) loop.SetIdleWakeMs(100);
-    std::uint64_t shownHash = 0, shownUnpaced = 0;
     int waitMs = 0;
     int fastPresents = 0;
-    bool paced = !platform->vsync();
-    int fittedW = platform->ScreenWidth(), fittedH = platform->ScreenHeight();
+    bool paced = !platform_->vsync();
     Steady::time_point lastPresent = Steady::now() - std::chrono::seconds(1);
 
     while (true) {
-        const engine::PumpResult pumped = platform->PumpEvents(&game->scene(), waitMs);
-        for (const engine::AppEvent e : pumped.life)
-            game->OnAppEvent(e);
-        if (!game->running()) break;  // terminated: ended (and saved) in order
-        if (pumped.back) game->Back();
-        if (pumped.quit || game->quitRequested()) break;
-        const int w = platform->ScreenWidth(), h = platform->ScreenHeight();
-        if (w != fittedW || h != fittedH) {
-            // The same game on any window: the view follows the window's shape.
-            game->ScreenResized(w, h);
-            fittedW = w;
-            fittedH = h;
-        }
-        game->Frame();
-        if (options_.frames > 0) ReportStartUp(*game, false);
+        const engine::PumpResult pumped = platform_->PumpEvents(&game_->scene(), waitMs);
+        if (body_->Run({pumped.life, pumped.back, pumped.quit}) != app::FrameEnd::Go) break;
+        if (options_.frames > 0) ReportStartUp(false);
 
-        if (engine::Camera* cam = engine::Camera::main()) {
-            engine::BuildDrawList(game->scene(), *cam, w, h, list);
-        } else {
-            list = engine::DrawList{};
-            list.width = w;
-            list.height = h;
-        }
-        const bool decoded = platform->renderer().AdoptDecoded();
-        const bool changed = presented_ == 0 || list.hash != shownHash || pumped.redraw || decoded;
-        // Only paced motion moved (an idle, the teaching hand): draw it, then sleep to its next
-        // pose.
-        const bool pacedOnly = changed && presented_ > 0 && !pumped.redraw && !decoded &&
-                               list.unpacedHash == shownUnpaced;
-        waitMs = loop.IdleWaitMs(changed, pacedOnly);
-        if (platform->renderer().decoding()) {
-            const int frame = 1000 / std::max(1, game->scene().targetFrameRate());
+        const bool decoded = platform_->renderer().AdoptDecoded();
+        const app::Picture picture = body_->Draw(pumped.redraw || decoded);
+        waitMs = loop.IdleWaitMs(picture.changed, picture.pacedOnly);
+        if (platform_->renderer().decoding()) {
+            const int frame = 1000 / std::max(1, game_->scene().targetFrameRate());
             waitMs = waitMs == engine::FrameLoop::kWaitForever ? frame : std::min(waitMs, frame);
         }
-        if (changed) {
-            const auto period =
-                std::chrono::microseconds(1'000'000 / std::max(1, game->scene().targetFrameRate()));
+        if (picture.changed) {
+            const auto period = std::chrono::microseconds(
+                1'000'000 / std::max(1, game_->scene().targetFrameRate()));
             if (paced) std::this_thread::sleep_until(lastPresent + period);
-            platform->Present(list);
+            platform_->Present(body_->list());
             const Steady::time_point now = Steady::now();
             // A display that claims vsync but returns at once (a virtual one) gets the cap.
             if (!paced && now - lastPresent < period * 3 / 4 && ++fastPresents >= 3) paced = true;
             lastPresent = now;
-            shownHash = list.hash;
-            shownUnpaced = list.unpacedHash;
-            ++presented_;
+            body_->Shown();
+            presented_ = body_->presented();
             if (presented_ == 1 && options_.frames > 0)
                 std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"
                           << std::endl;
             if (onPresented) onPresented(presented_);
         }
-        if (options_.frames > 0) ReportStartUp(*game, true);
+        if (options_.frames > 0) ReportStartUp(true);
         if (options_.frames > 0 && loop.frames() >= options_.frames) break;
     }
-    game->End();  // OnDestroy in order: the saved data is written here
-    return 0;
-}
-
-int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,
-               const std::string& version) {
-    DesktopOptions o;
-    try {
-        o = ParseDesktopOptions(argc, argv, defaultAssets);
-    } catch (const OptionError& e) {
-        std::cerr << "plugboard: " << e.what() << "\nTry \"plugboard --help\".\n";
-        return 2;
-    }
-    if (o.help) {
-        std::cout << DesktopUsage();
-        return 0;
-    }
-    if (o.version) {
-        std::cout << "plugboard " << version << "\n";
-        return 0;
-    }
-    DesktopApp app(std::move(o));
-    return app.Run();
 }
 
 }  // namespace desktop

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
-#include "app/DesktopApp.h"
+#include "app/DesktopCommandLine.h"
 #include "app/runner/GameSession.h"
 #include "app/runner/ScriptRunner.h"
 #include "scene/AssetFiles.h"
@@ -50,20 +50,6 @@ struct Options {
 using UsageError = cli::OptionError;
 using cli::WholeNumber;
 
-void ReadScreen(std::string_view s, runner::SessionOptions& out) {
-    const std::size_t x = s.find('x');
-    std::optional<int> w, h;
-    if (x != std::string_view::npos) {
-        w = WholeNumber(s.substr(0, x));
-        h = WholeNumber(s.substr(x + 1));
-    }
-    if (!w || !h || *w <= 0 || *h <= 0 || *w > 100000 || *h > 100000)
-        throw UsageError{"--screen wants WIDTHxHEIGHT in pixels, like 1080x1920, not \"" +
-                         std::string(s) + "\""};
-    out.width = *w;
-    out.height = *h;
-}
-
 Options Parse(int argc, char** argv) {
     Options o;
     o.session.assetsDir = PLUGBOARD_DEFAULT_ASSETS_DIR;
@@ -82,7 +68,10 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--script") {
             o.script = args.Value();
         } else if (arg == "--screen") {
-            ReadScreen(args.Value(), o.session);
+            const cli::Size size =
+                cli::SizeOption("--screen", args.Value(), 1, 100000, "1080x1920");
+            o.session.width = size.width;
+            o.session.height = size.height;
         } else if (arg == "--safe-area") {
             o.session.safeArea = cli::SafeAreaInsets(args.Value());
         } else if (arg == "--data-dir") {

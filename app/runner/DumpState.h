@@ -1,4 +1,4 @@
-// The runner's dump: the state of the game in play as one JSON object.
+// The runner's dump: the game's state with the events the script's actions raised.
 #pragma once
 
 #include <string>
@@ -6,17 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameState.h"
 #include "app/runner/GameSession.h"
-#include "engine/render/Color.h"
 
 namespace runner {
 
-// Screen points are script pixels (origin top-left). Grid rows run from the board's bottom row
-// (row 0) up; each row lists the top cell type of columns 0..6. Parts the game has not built
-// yet (no level in play, no camera) are null or empty.
-nlohmann::ordered_json DumpState(GameSession& session, const std::vector<std::string>& events);
+inline nlohmann::ordered_json DumpState(GameSession& session,
+                                        const std::vector<std::string>& events) {
+    return app::GameStateJson(session.app(), events);
+}
 
-// "#RRGGBB" of a colour's first three channels, each rounded to 0..255.
-std::string HtmlRgb(engine::Color c);
+using app::HtmlRgb;
 
 }  // namespace runner

@@ -42,6 +42,7 @@ GameSession::GameSession(SessionOptions options)
         // hide the failure the log already names.
         if (!app_->Start())
             throw StartUpError("the game's start-up did not finish (the log says why)");
+        body_ = std::make_unique<app::FrameBody>(*app_);
     } catch (...) {
         End();  // no listener may outlive this object
         throw;
@@ -57,7 +58,7 @@ void GameSession::Frames(std::int64_t n) {
         // What the ad SDK's thread was told to report arrives before the frame that reads it,
         // so the same script gives the same frames.
         ads_->Flush();
-        app_->Frame();
+        if (body_->Run({}) != app::FrameEnd::Go) break;
     }
 }
 

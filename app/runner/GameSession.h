@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameBody.h"
 #include "app/GameApp.h"
 #include "engine/audio/HeadlessAudioSource.h"
 #include "engine/core/Math.h"
@@ -60,6 +61,8 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // Runs n frames, as the window does (the script's own actions come between frames); fewer
+    // when the game asks to close.
     void Frames(std::int64_t n);
     // Enough frames for at least `ms` milliseconds of game time.
     void Wait(int ms);
@@ -98,6 +101,7 @@ private:
     engine::HeadlessAudioDevice audio_;
     engine::StandInAdSdk* ads_ = nullptr;
     std::unique_ptr<app::GameApp> app_;
+    std::unique_ptr<app::FrameBody> body_;  // after the app it runs: it goes first
     std::vector<std::unique_ptr<EventTap>> taps_;
     std::vector<std::string> events_;
     bool counted_ = false;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/FrameBody.h"
 #include "app/GameApp.h"
 #include "app/runner/ScreenControls.h"
 #include "app/web/WebState.h"
@@ -54,10 +55,7 @@ struct WebGame {
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::SdlAudioDevice> audio;
     std::unique_ptr<app::GameApp> game;
-    engine::DrawList list;
-    std::uint64_t shownHash = 0;
-    int presented = 0;
-    int fittedW = 0, fittedH = 0;
+    std::unique_ptr<app::FrameBody> body;  // after the game it runs: it goes first
     std::string prefsPath;
     FileStamp written;
     int syncs = 0;
@@ -116,18 +114,6 @@ void SaveNow() {
     SyncIfSaved();
 }
 
-void BuildList() {
-    app::GameApp& game = *page->game;
-    const int w = page->platform->ScreenWidth(), h = page->platform->ScreenHeight();
-    if (engine::Camera* cam = engine::Camera::main()) {
-        engine::BuildDrawList(game.scene(), *cam, w, h, page->list);
-    } else {
-        page->list = engine::DrawList{};
-        page->list.width = w;
-        page->list.height = h;
-    }
-}
-
 // The page's safe area (CSS env(safe-area-inset-*), read through shell.html) in drawable pixels.
 engine::SafeInsets PageSafeArea(int drawableWidth) {
     double cssW = 0, cssH = 0;
@@ -141,49 +127,38 @@ engine::SafeInsets PageSafeArea(int drawableWidth) {
 }
 
 void Frame() {
-    app::GameApp& game = *page->game;
     engine::SdlPlatform& platform = *page->platform;
-    const engine::PumpResult pumped = platform.PumpEvents(&game.scene(), 0);
-    // A page cannot close itself: the back action on the level select does nothing here.
-    if (pumped.back) game.Back();
-    if (pumped.quit) {
-        game.End();  // the saved data is written here
+    app::FrameBody& body = *page->body;
+    const engine::PumpResult pumped = platform.PumpEvents(&page->game->scene(), 0);
+    const double t0 = emscripten_get_now();
+    if (body.Run({pumped.life, pumped.back, pumped.quit}) != app::FrameEnd::Go) {
+        page->game->End();  // the saved data is written here
         SyncIfSaved();
         emscripten_cancel_main_loop();
         return;
     }
-    const int w = platform.ScreenWidth(), h = platform.ScreenHeight();
-    if (w != page->fittedW || h != page->fittedH) {
-        // A phone turned or a toolbar gone: the bars may have moved too.
-        platform.SetSafeAreaInsets(PageSafeArea(w));
-        game.ScreenResized(w, h);
-        page->fittedW = w;
-        page->fittedH = h;
-    }
-    const double t0 = emscripten_get_now();
-    game.Frame();
     const double t1 = emscripten_get_now();
-    BuildList();
-    if (page->presented == 0 || page->list.hash != page->shownHash || pumped.redraw) {
+    if (body.Draw(pumped.redraw).changed) {
         const double t2 = emscripten_get_now();
-        platform.Present(page->list);
-        if (page->presented == 0) {
+        platform.Present(body.list());
+        if (body.presented() == 0) {
             Mark("firstFrameSteps", "frame", t1 - t0);
             Mark("firstFrameSteps", "list", t2 - t1);
             Mark("firstFrameSteps", "present", emscripten_get_now() - t2);
         }
-        page->shownHash = page->list.hash;
-        if (++page->presented == 1) EM_ASM(Module.plugboardFirstFrame(););
+        body.Shown();
+        if (body.presented() == 1) EM_ASM(Module.plugboardFirstFrame(););
     }
     SyncIfSaved();
 }
 
 void Tick() {
     const double start = emscripten_get_now();
-    const bool first = page->presented == 0;
+    const bool first = page->body->presented() == 0;
     Frame();
     page->tickMs.push_back(emscripten_get_now() - start);
-    if (first && page->presented == 1) EM_ASM(Module.firstFrameCostMs = $0;, page->tickMs.back());
+    if (first && page->body->presented() == 1)
+        EM_ASM(Module.firstFrameCostMs = $0;, page->tickMs.back());
     if (page->tickMs.size() > 120) page->tickMs.pop_front();
 }
 
@@ -245,6 +220,14 @@ int Run() {
         return 1;
     }
     page->game->StartCurrentLevel();
+    // A page cannot close itself: the back action on the level select does nothing here.
+    page->body = std::make_unique<app::FrameBody>(*page->game, /*mayClose=*/false);
+    // A phone turned or a toolbar gone: the bars may have moved too.
+    page->body->onResize = [](int w, int) { page->platform->SetSafeAreaInsets(PageSafeArea(w)); };
+    // The page's bars and the drawable's real size are known once the window is up.
+    const int drawW = page->platform->ScreenWidth(), drawH = page->platform->ScreenHeight();
+    page->platform->SetSafeAreaInsets(PageSafeArea(drawW));
+    page->game->ScreenResized(drawW, drawH);
     EM_ASM(Module.buildMs = $0;, emscripten_get_now() - start);
     page->written = StampOf(page->prefsPath);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
@@ -259,7 +242,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_state() {
     if (page == nullptr || !page->game || !page->game->running()) {
         text = "null";
     } else {
-        text = web::StateJson(*page->game, page->presented, page->syncs, page->tickMs).dump();
+        text =
+            web::StateJson(*page->game, page->body->presented(), page->syncs, page->tickMs).dump();
     }
     return text.c_str();
 }

@@ -1,14 +1,14 @@
-// DumpState: reads the game's managers and the level in play into JSON.
-#include "app/runner/DumpState.h"
+// The game's state as JSON, from its managers and the level in play.
+#include "app/GameState.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "app/runner/ScreenControls.h"
+#include "engine/platform/StandInAdSdk.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
@@ -16,19 +16,24 @@
 #include "game/puzzle/BoardManager.h"
 #include "game/puzzle/Level.h"
 #include "game/save/GameDataManager.h"
+#include "game/screens/BaseContext.h"
+#include "game/screens/ContextManager.h"
 
-namespace runner {
+namespace app {
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
 // The shortest text that reads back as the float, so 0.1f prints as 0.1 and not as the
-// double nearest to it.
+// double nearest to it. (Not std::to_chars: the web's C++ library has no float form of it.)
 double Clean(float f) {
+    if (!std::isfinite(f)) return f;
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, f);
-    *r.ptr = '\0';
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
     return std::strtod(buf, nullptr);
 }
 
@@ -39,10 +44,11 @@ json Vec(engine::Vector3 v) {
     return json::array({Clean(v.x), Clean(v.y), Clean(v.z)});
 }
 
+// In script pixels: from the top-left, as in a screenshot (the game counts from the bottom-left).
 json ScreenOf(const engine::Camera* camera, engine::Vector3 world) {
     if (camera == nullptr) return nullptr;
     const engine::Vector3 s = camera->WorldToScreenPoint(world);
-    return Vec(GameToScript({s.x, s.y}, camera->pixelHeight()));
+    return Vec(engine::Vector2{s.x, static_cast<float>(camera->pixelHeight()) - s.y});
 }
 
 bool AllCellsOnBoard(const Block& b) {
@@ -102,20 +108,22 @@ json Progress() {
     return {{"unlocked", unlocked}, {"nowLevelIndex", data->GetNowLevelIndex()}};
 }
 
-json Ads(GameSession& session) {
-    const engine::StandInAdSdk& sdk = session.ads();
-    const engine::StandInAdSdk::Counts n = sdk.counts();
+// The stand-in SDK's counts and card; null with another SDK.
+json Ads(const engine::AdSdk& installed) {
+    const auto* sdk = dynamic_cast<const engine::StandInAdSdk*>(&installed);
+    if (sdk == nullptr) return nullptr;
+    const engine::StandInAdSdk::Counts n = sdk->counts();
     json card = nullptr;
-    if (const std::optional<engine::StandInAdSdk::Card> c = sdk.Current()) {
+    if (const std::optional<engine::StandInAdSdk::Card> c = sdk->Current()) {
         card = {
             {"kind", c->kind == engine::StandInAdSdk::Kind::Rewarded ? "rewarded" : "interstitial"},
             {"secondsLeft", std::round(c->secondsLeft * 1000) / 1000},
             {"closable", c->closable},
-            {"waiting", sdk.waiting()}};
+            {"waiting", sdk->waiting()}};
     }
     const AdsManager* ads = AdsManager::Instance();
     return {
-        {"mode", sdk.settings().name},
+        {"mode", sdk->settings().name},
         {"requests", {{"interstitial", n.interstitialRequests}, {"rewarded", n.rewardedRequests}}},
         {"shows", n.shows},
         {"rewards", n.rewards},
@@ -123,6 +131,19 @@ json Ads(GameSession& session) {
         {"gate",
          ads == nullptr ? json(nullptr) : json(ads->isShowInterstitialAd ? "open" : "locked")},
         {"card", card}};
+}
+
+json Settings() {
+    const GameDataManager* data = GameDataManager::Instance();
+    if (data == nullptr) return nullptr;
+    return {{"soundState", data->nowGameSetting.soundState},
+            {"bgmState", data->nowGameSetting.bgmState}};
+}
+
+json TopScreen() {
+    const ContextManager* stack = Singleton<ContextManager>::Instance();
+    const BaseContext* top = stack != nullptr ? stack->PeekOrNull() : nullptr;
+    return top != nullptr ? json(top->ViewType().Name) : json(nullptr);
 }
 
 }  // namespace
@@ -136,15 +157,15 @@ std::string HtmlRgb(engine::Color c) {
     return buf;
 }
 
-json DumpState(GameSession& session, const std::vector<std::string>& events) {
-    engine::Scene& scene = session.scene();
+json GameStateJson(GameApp& game, const std::vector<std::string>& events) {
+    engine::Scene& scene = game.scene();
     const engine::Camera* camera = engine::Camera::main();
     json out;
     out["frame"] = scene.frameCount();
     out["time"] = scene.time();
-    const int w = session.platform().ScreenWidth(), h = session.platform().ScreenHeight();
+    const int w = game.platform().ScreenWidth(), h = game.platform().ScreenHeight();
     // In script pixels (top-left origin), as the controls' boxes are.
-    const engine::SafeInsets in = session.platform().SafeAreaInsets().For(w, h);
+    const engine::SafeInsets in = game.platform().SafeAreaInsets().For(w, h);
     out["screen"] = {{"width", w},
                      {"height", h},
                      {"safeArea", json::array({in.left, in.top, w - in.left - in.right,
@@ -152,10 +173,12 @@ json DumpState(GameSession& session, const std::vector<std::string>& events) {
     out["camera"] = camera == nullptr ? json(nullptr)
                                       : json{{"position", Vec(camera->transform().position())},
                                              {"halfHeight", Clean(camera->orthographicSize)}};
-    const GameManager* game = GameManager::Instance();
-    out["now_Level_Index"] = game ? json(game->now_Level_Index) : json(nullptr);
-    out["Is_Game_Over"] = game ? json(game->Is_Game_Over) : json(nullptr);
-    out["Is_Game_Paused"] = game ? json(game->Is_Game_Paused) : json(nullptr);
+    const GameManager* manager = GameManager::Instance();
+    out["now_Level_Index"] = manager ? json(manager->now_Level_Index) : json(nullptr);
+    out["Is_Game_Over"] = manager ? json(manager->Is_Game_Over) : json(nullptr);
+    out["Is_Game_Paused"] = manager ? json(manager->Is_Game_Paused) : json(nullptr);
+    const BoardManager* inPlay = BoardManager::Instance();
+    out["levelInPlay"] = inPlay != nullptr && inPlay->NowLevel.get() != nullptr;
     out["events"] = events;
 
     json pieces = json::array();
@@ -194,9 +217,11 @@ json DumpState(GameSession& session, const std::vector<std::string>& events) {
     out["inputBlocks"] = placed;
     out["blockLayer"] = layer;
     out["progress"] = Progress();
-    out["screens"] = ScreensState(scene);
-    out["ads"] = Ads(session);
+    out["settings"] = Settings();
+    out["top"] = TopScreen();
+    out["screens"] = runner::ScreensState(scene);
+    out["ads"] = Ads(game.platform().Ads());
     return out;
 }
 
-}  // namespace runner
+}  // namespace app
