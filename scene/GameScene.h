@@ -12,6 +12,8 @@
 #include "engine/core/Template.h"
 #include "scene/AssetFiles.h"
 
+class BoardManager;
+
 namespace scene {
 
 // "Game" stands where every square's centre falls inside its own square under the board's
@@ -57,7 +59,17 @@ public:
     bool hasScreens() const { return screens_ != nullptr; }
 
 private:
+    // The scene objects the board is handed besides the templates.
+    struct BoardObjects {
+        engine::Handle<engine::GameObject> finish;
+        std::vector<engine::Handle<engine::GameObject>> characters;
+        std::vector<engine::Handle<engine::GameObject>> teach;
+    };
+
     void MakeTemplates();
+    void BuildManagers(engine::Scene& scene, engine::AudioDevice* audio,
+                       const BoardObjects& board) const;
+    void WireBoard(BoardManager& b, const BoardObjects& board) const;
 
     std::string assetsDir_;
     std::unique_ptr<engine::AssetSource> assets_;
