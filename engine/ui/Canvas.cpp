@@ -80,7 +80,7 @@ void Canvas::Layout(const CanvasFit& fit) {
     if (fit.scale <= 0) return;
     laidOutFor_ = fit;
     const UiRect whole{0, 0, fit.width, fit.height};
-    nodes_.push_back({&gameObject(), whole, false, {}});
+    nodes_.push_back({scene().HandleOf(gameObject()), whole, false, {}});
     if (auto* rt = gameObject().GetComponent<RectTransform>()) {
         rt->rect_ = rt->canvasRect_ = whole;
         rt->frame_ = UiFrame{};
@@ -98,7 +98,7 @@ void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
         if (!o.activeSelf() || o.pendingDestroy()) continue;
         auto* rt = o.GetComponent<RectTransform>();
         if (rt == nullptr) {
-            nodes_.push_back({&o, parentFrame.Apply(parentRect), clipped, clip});
+            nodes_.push_back({scene().HandleOf(o), parentFrame.Apply(parentRect), clipped, clip});
             LayoutChildren(o, parentRect, parentFrame, nodes_.back());
             continue;
         }
@@ -116,7 +116,7 @@ void Canvas::LayoutChildren(GameObject& parent, const UiRect& parentRect,
         rt->frame_ = frame;
         rt->canvasRect_ = frame.Apply(local);
         if (rt->reachesScreenEdges) ReachScreenEdges(*rt);
-        Node node{&o, rt->canvasRect_, clipped, clip};
+        Node node{scene().HandleOf(o), rt->canvasRect_, clipped, clip};
         if (auto* mask = o.GetComponent<RectMask>(); mask != nullptr && mask->enabled()) {
             node.clip = clipped ? Intersect(clip, rt->canvasRect_) : rt->canvasRect_;
             node.clipped = true;
@@ -155,6 +155,8 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
     for (int pass = 0; pass < 2; ++pass) {
         const int growths = fonts_.atlasGrowths();
         for (const Node& n : nodes_) {
+            const GameObject* object = n.object.get();
+            if (object == nullptr) continue;
             if (n.clipped) {
                 // Cut where the reference's edges fall, as a rectangle drawn there is cut.
                 const Vector2 tl = fit.ToPixels({n.clip.x, n.clip.yMax()});
@@ -165,7 +167,7 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
             } else {
                 writer.SetClip(nullptr);
             }
-            for (const auto& c : n.object->components()) {
+            for (const auto& c : object->components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
                 if (g != nullptr && g->enabled() && !g->pendingDestroy()) g->Paint(painter, n.rect);
             }
@@ -179,15 +181,18 @@ void Canvas::AppendTo(DrawList& out, bool keepHidden) {
     }
 }
 
-GameObject* Canvas::Raycast(Vector2 p) {
+GameObject* Canvas::Raycast(Vector2 p) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        if (it->object == &gameObject() || !it->rect.Contains(p)) continue;
+        if (!it->rect.Contains(p)) continue;
         if (it->clipped && !it->clip.Contains(p)) continue;
-        for (const auto& c : it->object->components()) {
+        // Laid out before this frame's touches: what an earlier one destroyed takes no more.
+        GameObject* object = it->object.get();
+        if (object == nullptr || object->pendingDestroy() || object == &gameObject()) continue;
+        for (const auto& c : object->components()) {
             if (!c->isActiveAndEnabled()) continue;
             const auto* g = dynamic_cast<const Graphic*>(c.get());
             if ((g != nullptr && g->raycastTarget) || dynamic_cast<PointerTarget*>(c.get()))
-                return it->object;
+                return object;
         }
     }
     return nullptr;

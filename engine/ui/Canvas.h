@@ -56,8 +56,6 @@ public:
     // The UI pass: lays out for the list's size and appends the commands of every enabled
     // Graphic on an active object, parents before children, in hierarchy order.
     void AppendTo(DrawList& out, bool keepHidden = false);
-    // The topmost object a touch at `canvasPoint` would go to (after a Layout), or nullptr.
-    GameObject* Raycast(Vector2 canvasPoint);
 
     // Sprite sets rich labels name (the digits of a level number), by SpriteSet::name.
     void AddSpriteSet(std::shared_ptr<const SpriteSet> set);
@@ -76,7 +74,8 @@ protected:
 
 private:
     struct Node {
-        GameObject* object;
+        // A handle: the touches of a frame run listeners that may destroy what was laid out.
+        Handle<GameObject> object;
         UiRect rect;  // on the canvas
         // Within an enabled RectMask: only this part of the canvas shows and takes touches.
         bool clipped = false;
@@ -92,9 +91,11 @@ private:
     void ReachScreenEdges(RectTransform& rt) const;
     void LayoutChildren(GameObject& parent, const UiRect& parentRect, const UiFrame& parentFrame,
                         const Node& parentNode);
+    // The topmost live object of the last layout that a touch at `canvasPoint` would go to, or
+    // nullptr; valid for the current call only.
+    GameObject* Raycast(Vector2 canvasPoint) const;
     PointerTarget* TargetFor(GameObject& hit) const;
     static bool InsideOf(const PointerTarget& t, Vector2 canvasPoint);
-    void HandleTouch(int fingerId, int phase, Vector2 canvasPoint);
 
     FontLibrary fonts_;
     std::unordered_map<std::string, std::shared_ptr<const SpriteSet>> spriteSets_;

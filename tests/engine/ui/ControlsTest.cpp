@@ -312,4 +312,42 @@ TEST_F(ControlsTest, ADragOverAButtonInsideAListMovesTheListAndCancelsTheButton)
     EXPECT_EQ(taker.events.back(), "up");
 }
 
+// One finger's click destroys a control that another finger presses in the same frame, after
+// the canvas laid out its touches: the press goes to what lies beneath, never to the dead one.
+TEST_F(ControlsTest, APressOnAControlDestroyedEarlierInItsFrameGoesToWhatLiesBeneath) {
+    for (const bool immediately : {true, false}) {
+        SCOPED_TRACE(immediately ? "destroyed at once" : "destroyed at the frame's end");
+        Button& under = MakeButton("Under", {0.5f, 0.2f}, {400, 200});
+        Button& over = MakeButton("Over", {0.5f, 0.2f}, {300, 120});
+        int underClicks = 0, overClicks = 0;
+        under.onClick.AddListener([&] { ++underClicks; });
+        over.onClick.AddListener([&] { ++overClicks; });
+        const Vector2 there = CentreOf(over.gameObject());
+        const engine::Handle<GameObject> doomed = scene.HandleOf(over.gameObject());
+        const int destroys = button->onClick.AddListener([&] {
+            GameObject* o = doomed.get();
+            if (o == nullptr) return;
+            if (immediately) {
+                scene.DestroyImmediate(*o);
+            } else {
+                scene.Destroy(*o);
+            }
+        });
+
+        Down(at, 0);
+        InputState& in = platform.Input();
+        in.TouchUp(0, at);
+        in.TouchDown(1, there);
+        Frame();
+        EXPECT_FALSE(doomed.alive());
+        EXPECT_EQ(in.touchCount(), 0) << "the press is still the UI's";
+        Up(there, 1);
+        EXPECT_EQ(underClicks, 1);
+        EXPECT_EQ(overClicks, 0);
+
+        button->onClick.RemoveListener(destroys);
+        scene.DestroyImmediate(under.gameObject());
+    }
+}
+
 }  // namespace

@@ -441,9 +441,19 @@ TEST_F(UiDrawTest, AMaskedPanelsChildrenShowAndTakeTouchesOnlyInsideIt) {
     EXPECT_EQ(r.PixelAt(800, 1920 - 1100), (Rgba8{255, 0, 0, 255})) << "past its side";
     EXPECT_EQ(r.PixelAt(540, 1920 - 1190), (Rgba8{255, 0, 0, 255})) << "past its top";
     EXPECT_EQ(r.PixelAt(540, 1920 - 1159), (Rgba8{0, 0, 255, 255})) << "its last row of pixels";
-    EXPECT_EQ(canvas->Raycast({540, 1100}), &row);
-    EXPECT_NE(canvas->Raycast({800, 1100}), &row);
-    EXPECT_NE(canvas->Raycast({540, 1190}), &row);
+    int clicks = 0;
+    row.GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    const struct {
+        Vector2 at;
+        int clicks;
+    } taps[] = {{{540, 1100}, 1}, {{800, 1100}, 0}, {{540, 1190}, 0}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(testing::Message() << tap.at.x << ", " << tap.at.y);
+        clicks = 0;
+        Down(tap.at);
+        Up(tap.at);
+        EXPECT_EQ(clicks, tap.clicks);
+    }
 
     row.GetComponent<RectTransform>()->anchoredPosition = {0, 400};  // 1260..1460: past it
     EXPECT_EQ(Build().commands.size(), 1u);
