@@ -71,8 +71,12 @@ public:
 private:
     engine::Platform& platform_;
     engine::AudioDevice* audio_;
+    // Each member outlives the ones declared after it, as members go in reverse: the scene's
+    // objects point into the data's templates and skeletons, the loop into the scene and the
+    // clock. End() lets the loop and then the scene go early, in the same order; the data (a
+    // const pointer, never reset) lives as long as the app.
     std::unique_ptr<engine::Clock> clock_;
-    std::unique_ptr<scene::GameScene> data_;
+    const std::unique_ptr<const scene::GameScene> data_;
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<engine::FrameLoop> loop_;
     bool quitRequested_ = false;
