@@ -88,12 +88,16 @@ public:
     }
     // Any number a float can hold, checked before it is narrowed.
     float Float(const json& v, const char* name) const {
+        return static_cast<float>(InFloatRange(v, name));
+    }
+    // The same check, the number kept as written.
+    double InFloatRange(const json& v, const char* name) const {
         if (!v.is_number()) Fail(std::string("\"") + name + "\" must be a number");
         const double d = v.get<double>();
         if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) {
             Fail(std::string("\"") + name + "\" is out of range: " + v.dump());
         }
-        return static_cast<float>(d);
+        return d;
     }
     std::string String(const json& v, const char* name) const {
         if (!v.is_string()) Fail(std::string("\"") + name + "\" must be a string");
@@ -299,7 +303,7 @@ std::vector<SoundRecordData> LoadSoundRecords(const engine::AssetSource& assets)
         SoundRecordData d;
         d.use = r.String(r.Member(s, "use"), "use");
         d.clip = r.String(r.Member(s, "clip"), "clip");
-        d.length = r.Float(r.Member(s, "length"), "length");
+        d.length = r.InFloatRange(r.Member(s, "length"), "length");
         if (s.contains("volume")) d.volume = r.Float(s["volume"], "volume");
         if (s.contains("playOnAwake")) d.playOnAwake = r.Bool(s["playOnAwake"], "playOnAwake");
         if (s.contains("loop")) d.loop = r.Bool(s["loop"], "loop");

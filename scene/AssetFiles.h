@@ -53,7 +53,8 @@ struct LevelTemplateData {
 struct SoundRecordData {
     std::string use;
     std::string clip;  // file in assets/sounds
-    float length = 0;  // seconds
+    // Seconds, as written (the game plays it as a float; the asset tool synthesises this long).
+    double length = 0;
     float volume = 1;
     bool playOnAwake = false;
     bool loop = false;

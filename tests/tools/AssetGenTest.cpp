@@ -66,7 +66,7 @@ class PieceSpriteTest : public ::testing::TestWithParam<PieceCase> {};
 // Hidden cells count rows from the bottom; the image counts rows from the top.
 TEST_P(PieceSpriteTest, HiddenCellsAreClearAndVisibleCellsAreOneSolidTile) {
     const PieceCase& c = GetParam();
-    PieceTemplate piece{c.label, c.columns, c.rows, "piece/x", c.hidden};
+    const scene::PieceTemplateData piece{c.label, c.columns, c.rows, "piece/x", {}, c.hidden};
     const Image img = RenderPiece(piece, Hex("#88ccee"));
     ASSERT_EQ(img.Width(), c.columns * kCellPixels);
     ASSERT_EQ(img.Height(), c.rows * kCellPixels);
@@ -175,8 +175,8 @@ TEST(AssetGeneration, SpritesAreCompleteAndIdenticalRunToRun) {
     TempDir a("sprites-a");
     TempDir b("sprites-b");
     const std::string pieces = R"({"pieces": [
-        {"name": "2x1", "size": [2, 1], "sprite": "piece/2x1"},
-        {"name": "3x2_T", "size": [3, 2], "sprite": "piece/3x2_T", "hidden": [3, 5]}]})";
+        {"name": "2x1", "size": [2, 1], "sprite": "piece/2x1", "plug": [0, 0]},
+        {"name": "3x2_T", "size": [3, 2], "sprite": "piece/3x2_T", "plug": [0, 0], "hidden": [3, 5]}]})";
     std::ostringstream log;
     for (const TempDir* dir : {&a, &b}) {
         WriteText(dir->Path() / "pieces.json", pieces);
@@ -302,28 +302,57 @@ TEST(UiSprites, NineSliceMiddlesStretchCleanly) {
     }
 }
 
-TEST(AssetGeneration, BadPieceTemplatesNameTheFile) {
-    TempDir dir("bad-pieces");
-    const std::string cases[] = {
-        R"({"pieces": [{"name": "a", "size": [2, 1], "sprite": "piece/a", "hidden": [2]}]})",
-        R"({"pieces": [{"name": "a", "size": [0, 1], "sprite": "piece/a"}]})",
-        R"({"pieces": [{"name": "a", "size": [1, 1], "sprite": "../a"}]})",
-        R"({"pieces": [{"size": [1, 1], "sprite": "piece/a"}]})",
+// The tool reads its lists as the game does and refuses, besides, the names it would write
+// outside its folder and sounds it cannot make; each message names the file and the entry.
+TEST(AssetGeneration, BadPiecesAndSoundsNameTheFileAndTheEntry) {
+    TempDir dir("bad-lists");
+    const std::string piece = R"("name": "a", "sprite": "piece/a", "plug": [0, 0])";
+    const std::string sound = R"("use": "Drag", "clip": "drag.wav")";
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* says;
     };
-    for (const std::string& text : cases) {
-        WriteText(dir.Path() / "pieces.json", text);
+    const Case cases[] = {
+        {"pieces.json", R"({"pieces": [{)" + piece + R"(, "size": [2, 1], "hidden": [2]}]})",
+         "pieces.json: piece template 0: \"hidden\" cell 2 is not a cell"},
+        {"pieces.json", R"({"pieces": [{)" + piece + R"(, "size": [0, 1]}]})",
+         "pieces.json: piece template 0: \"size\""},
+        {"pieces.json",
+         R"({"pieces": [{"name": "a", "size": [1, 1], "sprite": "../a", "plug": [0, 0]}]})",
+         "pieces.json: piece template 0: \"sprite\" must be a relative sprite name"},
+        {"pieces.json", R"({"pieces": [{"size": [1, 1], "sprite": "piece/a", "plug": [0, 0]}]})",
+         "pieces.json: piece template 0: has no \"name\""},
+        {"sounds/sounds.json",
+         R"({"sounds": [{"use": "Drag", "clip": "../drag.wav", "length": 1}]})",
+         "sounds.json: sound 0: \"clip\" must be a file name"},
+        {"sounds/sounds.json", R"({"sounds": [{)" + sound + R"(, "length": 0}]})",
+         "sounds.json: sound 0: \"length\" must be a number of seconds"},
+        {"sounds/sounds.json", R"({"sounds": [{)" + sound + R"(, "length": 301}]})",
+         "sounds.json: sound 0: \"length\" must be a number of seconds"},
+        {"sounds/sounds.json", R"({"sounds": [{)" + sound + "}]}",
+         "sounds.json: sound 0: has no \"length\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(dir.Path());
+        WriteText(dir.Path() / c.file, c.text);
+        const std::string folder = dir.Path().string();
         try {
-            LoadPieceTemplates((dir.Path() / "pieces.json").string());
-            ADD_FAILURE() << "accepted " << text;
+            if (std::string(c.file) == "pieces.json") {
+                ReadPieces(folder);
+            } else {
+                ReadSounds(folder);
+            }
+            ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("pieces.json: pieces[0]"), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
 }
 
-std::vector<SoundRecord> ShippedRecords() {
-    return LoadSoundRecords(std::string(PLUGBOARD_ASSETS_DIR) + "/sounds/sounds.json");
+std::vector<scene::SoundRecordData> ShippedRecords() {
+    return ReadSounds(PLUGBOARD_ASSETS_DIR);
 }
 
 int Peak(const std::vector<std::int16_t>& pcm) {
@@ -338,7 +367,7 @@ int Peak(const std::vector<std::int16_t>& pcm) {
 TEST(SoundSynthesis, EveryShippedEffectFitsItsLengthWithoutClipping) {
     const auto records = ShippedRecords();
     ASSERT_FALSE(records.empty());
-    for (const SoundRecord& r : records) {
+    for (const scene::SoundRecordData& r : records) {
         if (r.loop) continue;
         SCOPED_TRACE(r.use);
         const std::vector<std::int16_t> pcm = ToPcm16(SynthesizeRecord(r));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "tools/assetgen/JsonFile.h"
 #include "tools/assetgen/Synth.h"
 
 namespace assetgen {
@@ -174,35 +173,6 @@ const std::vector<std::vector<MelodyNote>>& Melody() {
 
 }  // namespace
 
-std::vector<SoundRecord> LoadSoundRecords(const std::string& path) {
-    const nlohmann::json list = ReadJsonList(path, "sounds");
-    std::vector<SoundRecord> out;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& j = list[i];
-        const std::string where = path + ": sounds[" + std::to_string(i) + "]: ";
-        if (!j.is_object()) throw std::runtime_error(where + "is not an object");
-        SoundRecord r;
-        if (!j.contains("use") || !j["use"].is_string()) {
-            throw std::runtime_error(where + "\"use\" must be a string");
-        }
-        r.use = j["use"];
-        if (!j.contains("clip") || !j["clip"].is_string() ||
-            j["clip"].get<std::string>().find('/') != std::string::npos ||
-            j["clip"].get<std::string>().empty()) {
-            throw std::runtime_error(where + "\"clip\" must be a file name");
-        }
-        r.clip = j["clip"];
-        if (!j.contains("length") || !j["length"].is_number() || j["length"].get<double>() <= 0 ||
-            j["length"].get<double>() > 300) {
-            throw std::runtime_error(where + "\"length\" must be a number of seconds");
-        }
-        r.length = j["length"];
-        r.loop = j.value("loop", false);
-        out.push_back(std::move(r));
-    }
-    return out;
-}
-
 std::vector<float> SynthesizeEffect(const std::string& use, double seconds) {
     Track mix(SampleCount(seconds), false);
     Design(mix, use, seconds);
@@ -277,12 +247,12 @@ std::vector<float> SynthesizeTune(double seconds) {
     return out;
 }
 
-std::vector<float> SynthesizeRecord(const SoundRecord& record) {
+std::vector<float> SynthesizeRecord(const scene::SoundRecordData& record) {
     if (record.loop) return SynthesizeTune(record.length);
     return SynthesizeEffect(record.use, record.length);
 }
 
-std::vector<std::uint8_t> EncodeRecord(const SoundRecord& record) {
+std::vector<std::uint8_t> EncodeRecord(const scene::SoundRecordData& record) {
     const std::vector<std::int16_t> pcm = ToPcm16(SynthesizeRecord(record));
     if (record.loop) {
         // A length no block size divides stays PCM.

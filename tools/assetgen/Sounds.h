@@ -5,18 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/AssetFiles.h"
+
 namespace assetgen {
-
-// One record of sounds.json.
-struct SoundRecord {
-    std::string use;
-    std::string clip;
-    double length = 0;
-    bool loop = false;
-};
-
-// Reads sounds.json; throws std::runtime_error naming the file and the bad member.
-std::vector<SoundRecord> LoadSoundRecords(const std::string& path);
 
 inline constexpr double kMinimumTuneSeconds = 20.0;
 
@@ -29,10 +20,10 @@ std::vector<float> SynthesizeEffect(const std::string& use, double seconds);
 std::vector<float> SynthesizeTune(double seconds);
 
 // The samples for a record: the tune for a looping record, an effect otherwise.
-std::vector<float> SynthesizeRecord(const SoundRecord& record);
+std::vector<float> SynthesizeRecord(const scene::SoundRecordData& record);
 
 // The file for a record: the tune as IMA ADPCM (a quarter of the size; it is read as it plays,
 // so it has no need to start at once), effects as 16-bit PCM for instant, exact starts.
-std::vector<std::uint8_t> EncodeRecord(const SoundRecord& record);
+std::vector<std::uint8_t> EncodeRecord(const scene::SoundRecordData& record);
 
 }  // namespace assetgen

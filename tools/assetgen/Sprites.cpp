@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "tools/assetgen/JsonFile.h"
 #include "tools/assetgen/Palette.h"
 
 namespace assetgen {
@@ -86,48 +85,6 @@ Sdf Plate(Connector kind, Vec2 centre) {
 }
 
 }  // namespace
-
-std::vector<PieceTemplate> LoadPieceTemplates(const std::string& path) {
-    const nlohmann::json list = ReadJsonList(path, "pieces");
-    std::vector<PieceTemplate> out;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& j = list[i];
-        const std::string where = path + ": pieces[" + std::to_string(i) + "]: ";
-        if (!j.is_object()) throw std::runtime_error(where + "is not an object");
-        PieceTemplate t;
-        if (!j.contains("name") || !j["name"].is_string()) {
-            throw std::runtime_error(where + "\"name\" must be a string");
-        }
-        t.name = j["name"];
-        if (!j.contains("sprite") || !j["sprite"].is_string()) {
-            throw std::runtime_error(where + "\"sprite\" must be a string");
-        }
-        t.sprite = j["sprite"];
-        const auto& size = j.value("size", nlohmann::json());
-        if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
-            !size[1].is_number_integer() || size[0].get<int>() < 1 || size[1].get<int>() < 1) {
-            throw std::runtime_error(where + "\"size\" must be two positive integers");
-        }
-        t.columns = size[0];
-        t.rows = size[1];
-        if (j.contains("hidden")) {
-            if (!j["hidden"].is_array())
-                throw std::runtime_error(where + "\"hidden\" must be an array");
-            for (const auto& h : j["hidden"]) {
-                if (!h.is_number_integer() || h.get<int>() < 0 ||
-                    h.get<int>() >= t.columns * t.rows) {
-                    throw std::runtime_error(where + "\"hidden\" has a cell outside the piece");
-                }
-                t.hidden.push_back(h);
-            }
-        }
-        if (t.sprite.empty() || t.sprite.find("..") != std::string::npos || t.sprite[0] == '/') {
-            throw std::runtime_error(where + "\"sprite\" must be a relative sprite name");
-        }
-        out.push_back(std::move(t));
-    }
-    return out;
-}
 
 Image RenderBackground() {
     const Palette& pal = Colors();
@@ -267,7 +224,7 @@ Image RenderBoardPlug(Connector kind) {
     return img;
 }
 
-Image RenderPiece(const PieceTemplate& piece, Color color) {
+Image RenderPiece(const scene::PieceTemplateData& piece, Color color) {
     const int cols = piece.columns;
     const int rows = piece.rows;
     // filled[x][y] with y counted from the top of the image.

@@ -6,24 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "scene/AssetFiles.h"
 #include "tools/assetgen/Raster.h"
 
 namespace assetgen {
 
 inline constexpr int kCellPixels = 128;
-
-// A piece template as pieces.json gives it: hidden cells are grid indices,
-// column + row * columns, with rows counted from the bottom.
-struct PieceTemplate {
-    std::string name;
-    int columns = 1;
-    int rows = 1;
-    std::string sprite;
-    std::vector<int> hidden;
-};
-
-// Reads pieces.json; throws std::runtime_error naming the file and the bad member.
-std::vector<PieceTemplate> LoadPieceTemplates(const std::string& path);
 
 enum class Connector { Double, Triple, Cross };
 
@@ -37,8 +25,9 @@ Image RenderPlug(Connector kind);
 // A board square with a fixed connector on it.
 Image RenderBoardSlot(Connector kind);
 Image RenderBoardPlug(Connector kind);
-// One raised tile, 128 px per cell, hidden cells left transparent.
-Image RenderPiece(const PieceTemplate& piece, Color color);
+// One raised tile, 128 px per cell, hidden cells left transparent. Hidden cells are grid
+// indices, column + row * columns, with rows counted from the bottom.
+Image RenderPiece(const scene::PieceTemplateData& piece, Color color);
 Image RenderCableBase();
 Image RenderCableHead();
 Image RenderSpark();
