@@ -80,7 +80,8 @@ bool LevelAcceptsDrag() {
     return false;
 }
 
-DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
+DesktopApp::DesktopApp(DesktopOptions options, std::unique_ptr<engine::PlatformServices> services)
+    : options_(std::move(options)), services_(std::move(services)) {}
 
 DesktopApp::~DesktopApp() = default;
 
@@ -145,7 +146,7 @@ bool DesktopApp::Open() {
         try {
             game_ = std::make_unique<app::GameApp>(*platform_, audio_.get(),
                                                    std::make_unique<engine::RealClock>(),
-                                                   options_.assetsDir);
+                                                   options_.assetsDir, services_.get());
             started = Prepare(*platform_, *game_, list, *firstImages);
         } catch (const scene::AssetError& e) {
             assetError = e.what();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DesktopCommandLine.h"
+#include "engine/platform/PlatformServices.h"
 
 namespace app {
 class FrameBody;
@@ -23,7 +24,10 @@ namespace desktop {
 
 class DesktopApp {
 public:
-    explicit DesktopApp(DesktopOptions options);
+    // `services` (may be null) are the system's (Android's bridges): connected to the game while
+    // its scene lives, they replace the stand-in ads and recorded toasts with their own.
+    explicit DesktopApp(DesktopOptions options,
+                        std::unique_ptr<engine::PlatformServices> services = nullptr);
     ~DesktopApp();
 
     // Opens the window, builds the game, starts the current level on the board and runs until
@@ -46,6 +50,7 @@ private:
 
     DesktopOptions options_;
     // Declared in the order they must outlive one another: the game goes first.
+    std::unique_ptr<engine::PlatformServices> services_;
     std::unique_ptr<engine::SdlPlatform> platform_;
     std::unique_ptr<engine::SdlAudioDevice> audio_;
     std::unique_ptr<app::GameApp> game_;

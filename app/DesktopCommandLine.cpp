@@ -82,7 +82,7 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::strin
 }
 
 int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,
-               const std::string& version) {
+               const std::string& version, std::unique_ptr<engine::PlatformServices> services) {
     DesktopOptions o;
     try {
         o = ParseDesktopOptions(argc, argv, defaultAssets);
@@ -98,7 +98,7 @@ int RunDesktop(int argc, const char* const* argv, const std::string& defaultAsse
         std::cout << "plugboard " << version << "\n";
         return 0;
     }
-    DesktopApp app(std::move(o));
+    DesktopApp app(std::move(o), std::move(services));
     return app.Run();
 }
 

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/StandInAdSdk.h"
 
 namespace desktop {
@@ -38,8 +40,10 @@ const char* DesktopUsage();
 // Reads the window options (argv[0] is skipped). Throws OptionError naming the bad option.
 DesktopOptions ParseDesktopOptions(int argc, const char* const* argv, std::string defaultAssets);
 
-// The whole desktop command line: options, --help, --version, then the game.
+// The whole desktop command line: options, --help, --version, then the game (with the system's
+// services, as DesktopApp takes them).
 int RunDesktop(int argc, const char* const* argv, const std::string& defaultAssets,
-               const std::string& version);
+               const std::string& version,
+               std::unique_ptr<engine::PlatformServices> services = nullptr);
 
 }  // namespace desktop

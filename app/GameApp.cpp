@@ -8,11 +8,13 @@
 namespace app {
 
 GameApp::GameApp(engine::Platform& platform, engine::AudioDevice* audio,
-                 std::unique_ptr<engine::Clock> clock, const std::string& assetsDir)
+                 std::unique_ptr<engine::Clock> clock, const std::string& assetsDir,
+                 engine::PlatformServices* services)
     : platform_(platform),
       audio_(audio),
       clock_(std::move(clock)),
-      data_(std::make_unique<scene::GameScene>(assetsDir)) {}
+      data_(std::make_unique<scene::GameScene>(assetsDir)),
+      services_(services) {}
 
 GameApp::~GameApp() {
     End();
@@ -21,6 +23,13 @@ GameApp::~GameApp() {
 bool GameApp::Start() {
     scene_ = std::make_unique<engine::Scene>(&platform_);
     loop_ = std::make_unique<engine::FrameLoop>(*scene_, *clock_);
+    if (services_ != nullptr) {
+        // Before the start-up: it initialises the ad SDK, whose first answer needs the queue.
+        services_->Connect(
+            {platform_, scene_->dispatch(), [this](bool held) { SetSoundHeldBySystem(held); }});
+        connected_ = true;
+    }
+    fittedInsets_ = platform_.SafeAreaInsets();
     data_->Build(*scene_, audio_);
     const GameManager* game = GameManager::Instance();
     return game != nullptr && game->IsInitialized();
@@ -34,6 +43,14 @@ void GameApp::StartCurrentLevel() {
 
 void GameApp::Frame() {
     loop_->RunFrame();
+    // New insets come in through the dispatch queue, or from the front end between frames.
+    if (scene_ && platform_.SafeAreaInsets() != fittedInsets_)
+        ScreenResized(platform_.ScreenWidth(), platform_.ScreenHeight());
+    HoldSound();
+}
+
+void GameApp::SetSoundHeldBySystem(bool held) {
+    systemHeld_ = held;
     HoldSound();
 }
 
@@ -75,17 +92,25 @@ void GameApp::OnAppEvent(engine::AppEvent e) {
 }
 
 void GameApp::HoldSound() {
-    const bool held = background_ || (scene_ && scene_->gameTimeHeld());
+    const bool held = background_ || systemHeld_ || (scene_ && scene_->gameTimeHeld());
     if (held == soundHeld_ || audio_ == nullptr) return;
     soundHeld_ = held;
     audio_->SetHeld(held);
 }
 
 void GameApp::ScreenResized(int width, int height) {
-    if (scene_) scene::FitView(*scene_, width, height);
+    if (!scene_) return;
+    fittedInsets_ = platform_.SafeAreaInsets();
+    scene::FitView(*scene_, width, height);
 }
 
 void GameApp::End() {
+    if (connected_) {
+        // Nothing may reach the scene's queue or this app once they go.
+        services_->Disconnect(platform_);
+        connected_ = false;
+    }
+    systemHeld_ = false;
     loop_.reset();
     scene_.reset();  // OnDestroy in order: the saved data is written here
     // The device may outlive the game (another session on it): it is left as it was found.

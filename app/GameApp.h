@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/AppEvent.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformServices.h"
 #include "scene/GameScene.h"
 
 namespace app {
@@ -20,17 +21,20 @@ namespace app {
 class GameApp {
 public:
     // Reads the assets (throws scene::AssetError naming the file); builds nothing yet. The
-    // platform and the audio device (may be null: silent) must outlive the app.
+    // platform, the audio device (may be null: silent) and the system's services (may be null:
+    // none; see Start and End) must outlive the app.
     GameApp(engine::Platform& platform, engine::AudioDevice* audio,
-            std::unique_ptr<engine::Clock> clock, const std::string& assetsDir);
+            std::unique_ptr<engine::Clock> clock, const std::string& assetsDir,
+            engine::PlatformServices* services = nullptr);
     // Ends the game if it has not ended yet.
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
-    // Builds the scene, which runs the game's start-up in its fixed order. May run on another
-    // thread than the frames, as long as nothing else touches the app meanwhile. Returns whether
-    // the start-up ran to the end (the log says why not).
+    // Builds the scene, which runs the game's start-up in its fixed order; the services are
+    // connected to it first. May run on another thread than the frames, as long as nothing else
+    // touches the app meanwhile. Returns whether the start-up ran to the end (the log says why
+    // not).
     bool Start();
     // Without screens, puts the current level (the first one not yet won) on the board; with
     // them the splash leads the way and this does nothing.
@@ -38,7 +42,9 @@ public:
     // Whether the game shows its screens (the assets hold them).
     bool hasScreens() const { return data_->hasScreens(); }
 
-    // One frame of the game with the clock's elapsed time.
+    // One frame of the game with the clock's elapsed time. A safe area changed since the view
+    // was last fitted (the system's bars and cut-out arrive after the window) is fitted to at
+    // its end, before the front end draws.
     void Frame();
     engine::FrameLoop& loop() { return *loop_; }
 
@@ -58,9 +64,14 @@ public:
     // is the front end's.
     void OnAppEvent(engine::AppEvent e);
     bool inBackground() const { return background_; }
+
+    // The system holds the sound (audio focus lost to a call or another app) or lets it go; on
+    // the main thread. Folded with the background's and an ad card's holds.
+    void SetSoundHeldBySystem(bool held);
     bool quitRequested() const { return quitRequested_; }
 
-    // Ends the game in order, as closing it does: the scene goes, which writes the saved data.
+    // Ends the game in order, as closing it does: the services are disconnected, then the scene
+    // goes, which writes the saved data.
     void End();
     bool running() const { return scene_ != nullptr; }
 
@@ -79,9 +90,14 @@ private:
     const std::unique_ptr<const scene::GameScene> data_;
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<engine::FrameLoop> loop_;
+    engine::PlatformServices* services_;
+    bool connected_ = false;
     bool quitRequested_ = false;
     bool background_ = false;
+    bool systemHeld_ = false;
     bool soundHeld_ = false;
+    // The safe area the view was last fitted to.
+    engine::SafeInsets fittedInsets_;
 
     // Sound is held in the background and while an ad card holds the game.
     void HoldSound();

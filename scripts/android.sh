@@ -4,8 +4,12 @@
 #   scripts/android.sh           build android/app/build/outputs/{apk/debug,bundle/release}
 #   scripts/android.sh sources   only unpack the sources the build takes under
 #                                build/android-deps/src (SDL2's C sources, libpng, zlib's minizip,
-#                                nlohmann/json: Debian's; SDL2's Java activity: SDL's release of
-#                                the same version); Gradle runs this itself before a build
+#                                nlohmann/json: Debian's source packages); Gradle runs this itself
+#                                before a build
+# SDL2's Java activity (android-project/) is taken from Debian's libsdl2 source package when it
+# has one; Debian's 2.26.5+dfsg repack drops it, so it then comes from SDL's own tag
+# release-<the same version> on github.com (a sparse git clone of that folder only), the one
+# thing not from Debian.
 # Needs ANDROID_NDK_HOME (an NDK, r27 or later) and ANDROID_HOME (an SDK with platforms;android-35)
 # and Gradle 8.9 or later on PATH (no wrapper jar is kept here). Without them it says exactly what
 # is missing and exits with 77, the skip status.

@@ -74,8 +74,10 @@ public:
     // Every address handed to the browser, in order.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
-    // The system's toasts. Without a system to show them they are recorded and logged.
-    virtual ToastBridge& Toasts() { return recordedToasts_; }
+    // The system's toasts. Without a system to show them (none set) they are recorded and
+    // logged; SetToasts(nullptr) goes back to that.
+    virtual ToastBridge& Toasts() { return toasts_ ? *toasts_ : recordedToasts_; }
+    void SetToasts(std::unique_ptr<ToastBridge> bridge) { toasts_ = std::move(bridge); }
     RecordingToastBridge& recordedToasts() { return recordedToasts_; }
 
     // The advertising SDK. Without one installed, requests are recorded and left unanswered.
@@ -95,6 +97,7 @@ private:
     SafeInsets safeArea_;
     InputState input_;
     RecordingToastBridge recordedToasts_;
+    std::unique_ptr<ToastBridge> toasts_;
     RecordingAdSdk recordedAds_;
     std::unique_ptr<AdSdk> ads_;
 };

@@ -20,6 +20,7 @@
 #include "app/runner/ScriptRunner.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "game/input/InputManager.h"
+#include "tests/support/StandInServices.h"
 #include "tests/support/Xvfb.h"
 
 namespace {
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 testsupport::ChildOutcome RunWindowGame(
     const testsupport::XvfbServer& x, const fs::path& data, int frames,
     const std::function<void(desktop::DesktopApp&)>& setup,
-    const std::function<std::string(const desktop::DesktopApp&)>& check) {
+    const std::function<std::string(const desktop::DesktopApp&)>& check,
+    std::unique_ptr<engine::PlatformServices> services = nullptr) {
     return testsupport::RunInChild(
         [&]() -> std::string {
             setenv("DISPLAY", x.display().c_str(), 1);
@@ -42,7 +44,7 @@ testsupport::ChildOutcome RunWindowGame(
             o.assetsDir = PLUGBOARD_FIXTURE_ASSETS_DIR;
             o.dataDir = data;
             o.frames = frames;
-            desktop::DesktopApp app(o);
+            desktop::DesktopApp app(o, std::move(services));
             setup(app);
             const int status = app.Run();
             std::string report = check(app);
@@ -84,6 +86,45 @@ TEST(DesktopWindowTest, PresentsFramesAndQuitsInOrderWritingTheSavedData) {
     const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
     EXPECT_FALSE(saved["strings"].empty()) << saved.dump();
+    fs::remove_all(data);
+}
+
+// The system's services handed to the window loop reach the game: connected once, on the thread
+// that builds the scene (not the window's), insets reported while it runs become the safe area,
+// and they are let go before the game ends.
+TEST(DesktopWindowTest, TheSystemsServicesServeTheGameWhileItRuns) {
+    testsupport::XvfbServer x;
+    if (!x.installed()) GTEST_SKIP() << x.why();
+    ASSERT_TRUE(x.available()) << x.why();
+    const fs::path data =
+        fs::temp_directory_path() / ("plugboard-window-services-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    auto owned = std::make_unique<testsupport::StandInServices>();
+    testsupport::StandInServices& services = *owned;  // the app owns them; the child reads them
+    const engine::SafeInsets insets{40, 0, 30, 0};
+    const std::thread::id windowThread = std::this_thread::get_id();
+    const testsupport::ChildOutcome child = RunWindowGame(
+        x, data, 0,
+        [&](desktop::DesktopApp& app) {
+            app.onPresented = [&](int n) {
+                if (n == 2 && !services.ReportInsets(insets)) engine::SdlPlatform::RequestQuit();
+                if (n == 4) engine::SdlPlatform::RequestQuit();
+            };
+        },
+        [&](const desktop::DesktopApp&) -> std::string {
+            const auto record = services.record();
+            std::string why;
+            if (record->connects != 1 || record->disconnects != 1 || !record->sceneLiveAtDisconnect)
+                why += "connected " + std::to_string(record->connects) + ", disconnected " +
+                       std::to_string(record->disconnects) + "\n";
+            if (record->connectThread == windowThread) why += "connected on the window's thread\n";
+            if (record->insetsAtDisconnect != insets) why += "the reported insets never arrived\n";
+            return why;
+        },
+        std::move(owned));
+    ASSERT_TRUE(child.finished) << "the window loop did not end";
+    EXPECT_EQ(child.report, "");
+    EXPECT_EQ(child.status, 0);
     fs::remove_all(data);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/platform/android/JniAudioFocus.h"
 #include "engine/platform/android/JniInsetsBridge.h"
 #include "engine/platform/android/JniNatives.h"
+#include "engine/platform/android/JniPlatformServices.h"
 #include "engine/platform/android/JniToastBridge.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 
@@ -566,6 +567,96 @@ TEST_F(JniBridgesTest, AudioFocusHoldsAndResumesTheMusicOnTheMainThread) {
     queue.Drain();
     EXPECT_EQ(holds, (std::vector<bool>{true, false, true, false, true}));
     EXPECT_FALSE(offMain);
+}
+
+// The activity's bridges as the game's services, connected from a thread of our own (the window
+// loop builds the scene off its main thread): each reaches the game through the main queue, and
+// all are let go on disconnect. Without a network the ad SDK already there (the card) stays.
+TEST_F(JniBridgesTest, TheActivitysBridgesServeTheGameWhileConnected) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "a network plugged in" : "no network");
+        LocalFrame frame(env, 16);
+        jobject activity = New("com/plugboard/game/PlugboardActivity");
+        if (network) CallVoid(activity, "plugNetwork", "()V");
+        auto bridge = [&](const char* getter, const char* signature) {
+            return Checked(env,
+                           env->CallObjectMethod(activity, Method(activity, getter, signature)));
+        };
+        jobject toastSink = bridge("toastBridge", "()Lcom/plugboard/game/ToastBridge;");
+        jobject insetsSource = bridge("insetsBridge", "()Lcom/plugboard/game/InsetsBridge;");
+        jobject focusSource = bridge("audioFocusBridge", "()Lcom/plugboard/game/AudioFocusBridge;");
+        jobject adNetwork = bridge("adNetworkBridge", "()Lcom/plugboard/game/AdNetworkBridge;");
+        auto services = JniPlatformServices::Create(env, activity);
+        ASSERT_NE(services, nullptr);
+        EXPECT_EQ(services->hasAdNetwork(), network);
+
+        HeadlessPlatform platform;
+        auto card = std::make_unique<RecordingAdSdk>();
+        const AdSdk* const cardAds = card.get();
+        platform.SetAds(std::move(card));
+        DispatchQueue queue;
+        std::vector<bool> holds;
+        const ServiceTargets targets{platform, queue, [&](bool held) { holds.push_back(held); }};
+        std::thread([&] {
+            services->Connect(targets);
+            void* unused = nullptr;
+            EXPECT_EQ(Vm()->GetEnv(&unused, JNI_VERSION_1_6), JNI_EDETACHED);
+        }).join();
+
+        platform.Toasts().Show(platform.Toasts().CurrentActivity(), "ok", ToastDuration::Short);
+        EXPECT_EQ(CallString(toastSink, "shown"), "U+006F U+006B short");
+        EXPECT_TRUE(platform.recordedToasts().Take().empty());
+        int rewards = 0;
+        if (network) {
+            EXPECT_NE(&platform.Ads(), cardAds);
+            VideoAdCallbacks paid;
+            paid.rewarded = [&] { ++rewards; };
+            platform.Ads().ShowVideoAd(999000000, paid);
+            CallVoid(adNetwork, "await", "()V");
+        } else {
+            EXPECT_EQ(&platform.Ads(), cardAds);
+        }
+        const jint lost[] = {-1};
+        jintArray changes = env->NewIntArray(1);
+        env->SetIntArrayRegion(changes, 0, 1, lost);
+        CallVoid(insetsSource, "change", "(IIIIIIII)V", 80, 0, 48, 0, 120, 0, 0, 0);
+        CallVoid(focusSource, "change", "([I)V", changes);
+        CallVoid(insetsSource, "await", "()V");
+        CallVoid(focusSource, "await", "()V");
+        EXPECT_EQ(platform.SafeAreaInsets(), (SafeInsets{}));
+        EXPECT_TRUE(holds.empty());
+        EXPECT_EQ(rewards, 0);
+        queue.Drain();
+        EXPECT_EQ(platform.SafeAreaInsets(), (SafeInsets{120, 0, 48, 0}));
+        EXPECT_EQ(holds, std::vector<bool>{true});
+        EXPECT_EQ(rewards, network ? 1 : 0);
+
+        services->Disconnect(platform);
+        EXPECT_EQ(&platform.Toasts(), &platform.recordedToasts());
+        EXPECT_EQ(&platform.Ads(), network ? &platform.recordedAds() : cardAds);
+        if (network) {
+            EXPECT_EQ(NativeHandle(adNetwork), 0);
+        }
+        // Java told: what it reports now reaches nobody.
+        CallVoid(insetsSource, "change", "(IIIIIIII)V", 5, 5, 5, 5, 0, 0, 0, 0);
+        CallVoid(focusSource, "change", "([I)V", changes);
+        CallVoid(insetsSource, "await", "()V");
+        CallVoid(focusSource, "await", "()V");
+        EXPECT_TRUE(queue.Empty());
+    }
+    // An activity without the getters gives services with no bridges: the stand-ins stay.
+    LocalFrame frame(env, 4);
+    EXPECT_EQ(JniPlatformServices::Create(env, nullptr), nullptr);
+    auto none = JniPlatformServices::Create(env, New("com/plugboard/game/Texts"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->hasToasts() || none->hasInsets() || none->hasAudioFocus() ||
+                 none->hasAdNetwork());
+    HeadlessPlatform platform;
+    DispatchQueue queue;
+    none->Connect({platform, queue, {}});
+    EXPECT_EQ(&platform.Toasts(), &platform.recordedToasts());
+    EXPECT_EQ(&platform.Ads(), &platform.recordedAds());
+    none->Disconnect(platform);
 }
 
 // SDL's main thread never returns to Java: a local leaked per call would pile up for the app's

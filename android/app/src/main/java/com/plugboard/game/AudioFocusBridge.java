@@ -12,6 +12,8 @@ final class AudioFocusBridge {
     private final AudioFocusRequest request;
     private final Object lock = new Object();
     private long handle;
+    // The newest change, for a native side that arrives after it (onResume may come first).
+    private int last;
 
     AudioFocusBridge(Context context) {
         audio = (AudioManager) context.getSystemService(Context.AUDIO_SERVICE);
@@ -25,11 +27,14 @@ final class AudioFocusBridge {
                 .build();
     }
 
-    // From SDL's thread; 0 when the native side lets go.
+    // From SDL's thread; 0 when the native side lets go. The newest change follows at once.
     void setNativeHandle(long handle) {
+        int now;
         synchronized (lock) {
             this.handle = handle;
+            now = last;
         }
+        if (handle != 0 && now != 0) nativeFocusChanged(handle, now);
     }
 
     // When the activity comes to the front. A refusal (a call is on) is a loss until a gain.
@@ -49,6 +54,7 @@ final class AudioFocusBridge {
     private void changed(int focusChange) {
         long to;
         synchronized (lock) {
+            last = focusChange;
             to = handle;
         }
         if (to != 0) nativeFocusChanged(to, focusChange);
