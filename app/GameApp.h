@@ -64,11 +64,11 @@ public:
     // is the front end's.
     void OnAppEvent(engine::AppEvent e);
     bool inBackground() const { return background_; }
+    bool quitRequested() const { return quitRequested_; }
 
     // The system holds the sound (audio focus lost to a call or another app) or lets it go; on
     // the main thread. Folded with the background's and an ad card's holds.
     void SetSoundHeldBySystem(bool held);
-    bool quitRequested() const { return quitRequested_; }
 
     // Ends the game in order, as closing it does: the services are disconnected, then the scene
     // goes, which writes the saved data.

@@ -49,8 +49,9 @@ if [[ "${1:-}" == --size ]]; then
       printf "  libpng, minizip   %5.2f MB (%.2f, %.2f)\n", (png + mz) / mb, png / mb, mz / mb
       printf "  assets (packed)   %5.2f MB\n", assets / mb
       total = game + cxx + gcc + sdl + png + mz + assets
-      printf "  total             %5.2f MB of 10 MB%s\n", total / mb, total > 10 * mb ? ": OVER" : ""
-      exit total > 10 * mb }' || status=$?
+      over = total > 10 * mb
+      printf "  total             %5.2f MB of 10 MB%s\n", total / mb, (over ? ": over" : "")
+      exit over }' || status=$?
   rm -f "$pack"
   exit $status
 fi
