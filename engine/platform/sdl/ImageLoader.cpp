@@ -29,9 +29,21 @@ namespace {
 constexpr bool kLittleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
 constexpr Uint32 kDecodedFormat = kLittleEndian ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
 
+// The target's pixels as a surface where it is of that size, else a surface of its own. Only one
+// decode writes to a target, so the thread that writes it is the only one touching it.
+thread_local const PixelTarget* decodeTarget = nullptr;
+
+SDL_Surface* NewSurface(int width, int height) {
+    if (decodeTarget != nullptr && decodeTarget->pixels != nullptr &&
+        decodeTarget->width == width && decodeTarget->height == height)
+        return SDL_CreateRGBSurfaceWithFormatFrom(decodeTarget->pixels, width, height, 32,
+                                                  decodeTarget->pitch, kDecodedFormat);
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDecodedFormat);
+}
+
 [[gnu::noinline]] SDL_Surface* Stretch(SDL_Surface* s, int width, int height) {
     if (s->w == width && s->h == height) return s;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+    SDL_Surface* out = NewSurface(width, height);
     if (out == nullptr || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
         SDL_FreeSurface(out);
         return s;
@@ -197,7 +209,7 @@ bool ReadPngShrunkCore(SDL_RWops* file, int longest, DecodedImage& out, PngFailu
         // Less than twice too large, so no whole block to average: each pixel blends the four
         // nearest of the file's as its rows are read, so the full-size image is never held.
         row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 8));
-        surface = SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32, kDecodedFormat);
+        surface = NewSurface(fit.width, fit.height);
         if (row == nullptr || surface == nullptr) png_error(png, "out of memory");
         BlendRows(png, w, h, row, surface);
         std::free(row);
@@ -209,7 +221,7 @@ bool ReadPngShrunkCore(SDL_RWops* file, int longest, DecodedImage& out, PngFailu
     const int dh = (static_cast<int>(h) + factor - 1) / factor;
     row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(w) * 4));
     sums = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(dw) * 5, 4));
-    surface = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, kDecodedFormat);
+    surface = NewSurface(dw, dh);
     if (row == nullptr || sums == nullptr || surface == nullptr) png_error(png, "out of memory");
     // Plain copies for the loop; the volatile ones are for the error path.
     png_bytep const rowBuf = row;
@@ -317,8 +329,7 @@ bool ReadCached(const std::filesystem::path& file, const AssetStamp& stamp, int 
               h.width <= 16384 && h.height <= 16384;
     SDL_Surface* s = nullptr;
     if (ok) {
-        s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height),
-                                           32, kDecodedFormat);
+        s = NewSurface(static_cast<int>(h.width), static_cast<int>(h.height));
         ok = s != nullptr;
         for (int y = 0; ok && y < s->h; ++y) {
             ok =
@@ -404,9 +415,48 @@ DecodedImage DecodeUnscanned(const AssetSource& assets, const std::string& entry
 
 }  // namespace
 
+bool DecodedSize(const AssetSource& assets, const std::string& entry, int longestEdge, int& width,
+                 int& height) {
+    std::string error;
+    SDL_RWops* f = OpenAssetRWops(assets, entry, error);
+    if (f == nullptr) return false;
+    // The signature, then the header chunk: its length and name, the width and the height.
+    unsigned char head[24];
+    const bool read = SDL_RWread(f, head, 1, sizeof head) == sizeof head;
+    SDL_RWclose(f);
+    if (!read || png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto word = [&](int at) {
+        return (static_cast<std::uint32_t>(head[at]) << 24) |
+               (static_cast<std::uint32_t>(head[at + 1]) << 16) |
+               (static_cast<std::uint32_t>(head[at + 2]) << 8) | head[at + 3];
+    };
+    const std::uint32_t w = word(16), h = word(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    const Fit fit = FitWithin(static_cast<int>(w), static_cast<int>(h), longestEdge);
+    width = fit.width;
+    height = fit.height;
+    return true;
+}
+
 DecodedImage DecodeImage(const AssetSource& assets, const std::string& entry, int longestEdge,
-                         const std::string& cacheDir) {
+                         const std::string& cacheDir, const PixelTarget* into) {
+    decodeTarget = into;
     DecodedImage out = DecodeUnscanned(assets, entry, longestEdge, cacheDir);
+    decodeTarget = nullptr;
+    SDL_Surface* s = out.surface;
+    if (s != nullptr && into != nullptr && into->pixels != nullptr && s->pixels != into->pixels &&
+        s->w == into->width && s->h == into->height) {
+        // A path that made a surface of its own (an interlaced file): moved over.
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(
+                static_cast<Uint8*>(into->pixels) + static_cast<std::ptrdiff_t>(y) * into->pitch,
+                static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
+        SDL_FreeSurface(s);
+        out.surface = SDL_CreateRGBSurfaceWithFormatFrom(into->pixels, into->width, into->height,
+                                                         32, into->pitch, kDecodedFormat);
+    }
     if (out.surface != nullptr) out.opaque = AllOpaque(out.surface);
     return out;
 }
@@ -476,6 +526,11 @@ void ImageBatch::Add(const std::string& name, const std::string& entry, int long
     it->second.longestEdge = std::max(it->second.longestEdge, longestEdge);
 }
 
+void ImageBatch::SetTarget(const std::string& name, const PixelTarget& target) {
+    if (!workers_.empty()) throw std::logic_error("ImageBatch::SetTarget after Start");
+    jobs_.at(name).target = target;
+}
+
 int ImageBatch::LongestEdge(const std::string& name) const {
     auto it = jobs_.find(name);
     return it == jobs_.end() ? 0 : it->second.longestEdge;
@@ -506,7 +561,8 @@ void ImageBatch::Work() {
             if (next_ >= order_.size()) return;
             job = &jobs_.at(order_[next_++]);
         }
-        DecodedImage result = DecodeImage(*assets_, job->entry, job->longestEdge, cacheDir_);
+        DecodedImage result = DecodeImage(*assets_, job->entry, job->longestEdge, cacheDir_,
+                                          job->target.pixels != nullptr ? &job->target : nullptr);
         {
             std::lock_guard lock(mutex_);
             job->result = result;
@@ -528,8 +584,8 @@ DecodedImage ImageBatch::Take(const std::string& name) {
     if (job.taken) throw std::logic_error("ImageBatch::Take: \"" + name + "\" already taken");
     if (workers_.empty()) {
         lock.unlock();
-        job.result =
-            DecodeImage(*assets_, job.entry, job.longestEdge, cacheDir_);  // not started: here
+        job.result = DecodeImage(*assets_, job.entry, job.longestEdge, cacheDir_,
+                                 job.target.pixels != nullptr ? &job.target : nullptr);  // here
         lock.lock();
         job.done = true;
     }

@@ -23,14 +23,28 @@ struct DecodedImage {
     std::string error;
 };
 
+// Memory of an image's final size for the decoder to write into (a locked texture's pixels), so
+// that the decoded image is not held a second time in a surface of its own.
+struct PixelTarget {
+    void* pixels = nullptr;
+    int pitch = 0;  // bytes
+    int width = 0, height = 0;
+};
+
+// The size DecodeImage gives `entry` at `longestEdge`, from the file's header alone; false when
+// it cannot be read.
+bool DecodedSize(const AssetSource& assets, const std::string& entry, int longestEdge, int& width,
+                 int& height);
+
 // Reads the PNG entry `entry` of `assets` and sizes it so its longer edge is `longestEdge` pixels
 // (0, or larger than the image: its own size), keeping its shape. A PNG far larger than needed is
 // shrunk row by row as it is read, so its full size is never held in memory. With a `cacheDir`, a
 // large image's result is kept there and read back while the entry is unchanged (same size and
 // stamp), which spares the next start the decoding. Whether it is opaque is found here too, so the
 // thread that makes the texture need not scan it. Safe on any thread; the caller owns the surface.
+// With a `target` of the final size the pixels go there, and the surface only points at them.
 DecodedImage DecodeImage(const AssetSource& assets, const std::string& entry, int longestEdge,
-                         const std::string& cacheDir = {});
+                         const std::string& cacheDir = {}, const PixelTarget* target = nullptr);
 
 // Decodes a set of images on worker threads, from the moment Start is called.
 class ImageBatch {
@@ -46,6 +60,8 @@ public:
 
     // Before Start only. A name added twice keeps the larger size.
     void Add(const std::string& name, const std::string& entry, int longestEdge);
+    // Before Start only: that image's pixels go to `target` (see DecodeImage).
+    void SetTarget(const std::string& name, const PixelTarget& target);
     void Start(int workers = 4);
     bool Has(const std::string& name) const { return jobs_.contains(name); }
     // In the order they were added.
@@ -60,6 +76,7 @@ private:
     struct Job {
         std::string entry;
         int longestEdge = 0;
+        PixelTarget target;
         bool done = false, taken = false;
         DecodedImage result;
     };

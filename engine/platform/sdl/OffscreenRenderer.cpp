@@ -59,6 +59,23 @@ Rgba8 OffscreenRenderer::PixelAt(int x, int y) const {
     return c;
 }
 
+std::size_t OffscreenRenderer::DifferingPixels(const OffscreenRenderer& other) const {
+    if (other.width_ != width_ || other.height_ != height_)
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // The alpha byte as PixelAt reads it: full on an opaque frame.
+    const Uint32 mine = opaque_ ? 0xFF000000u : 0u, theirs = other.opaque_ ? 0xFF000000u : 0u;
+    std::size_t differing = 0;
+    for (int y = 0; y < height_; ++y) {
+        const auto* a = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+        const auto* b = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(other.surface_->pixels) + y * other.surface_->pitch);
+        for (int x = 0; x < width_; ++x)
+            differing += (a[x] | mine) != (b[x] | theirs);
+    }
+    return differing;
+}
+
 bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) const {
     // The surface's bytes are B, G, R, A in memory (ARGB8888 read as little-endian words); the
     // alpha byte is set on an opaque frame.

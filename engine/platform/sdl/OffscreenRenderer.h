@@ -1,6 +1,7 @@
 // Draws frames into a software surface with no display, for screenshots and pixel tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     // A frame cleared to an opaque colour is opaque everywhere, as the window shows it (the
     // software renderer's fast blending leaves the stored alpha a little short of full).
     Rgba8 PixelAt(int x, int y) const;
+    // How many pixels differ from `other`'s (of the same size, else every one), as PixelAt reads
+    // them.
+    std::size_t DifferingPixels(const OffscreenRenderer& other) const;
     // Writes the surface as a PNG, its alpha as PixelAt reads it; false (with the reason in
     // `error`) when it cannot.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;

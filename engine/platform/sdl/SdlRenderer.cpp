@@ -1,5 +1,5 @@
-// Drawing a draw list through SDL_RenderGeometry, with image loading and the kept picture of what
-// stands still.
+// Drawing a draw list through SDL's renderer, with image loading; what stands still is kept by
+// KeptPicture.
 #include "engine/platform/sdl/SdlRenderer.h"
 
 #include <SDL.h>
@@ -9,7 +9,6 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
-#include "engine/render/DrawLayers.h"
 
 namespace engine {
 namespace {
@@ -107,6 +106,11 @@ void SdlRenderer::Adopt(SDL_Renderer* renderer) {
     // A GPU draws a scaled, tinted or turned image as fast as any other.
     copies_.reset();
     if (software_ && targets_) copies_ = std::make_unique<DrawnCopies>(renderer_);
+    // The software renderer keeps its output between frames, so the picture can live there.
+    picture_ = std::make_unique<KeptPicture>(renderer_, software_, targets_);
+    picture_->SetEnabled(cacheEnabled_);
+    picture_->SetMinimum(cacheMinimum_);
+    picture_->SetInOutput(pictureInOutput_);
 }
 
 void SdlRenderer::ResetDevice(SDL_Renderer* replacement) {
@@ -118,11 +122,8 @@ void SdlRenderer::ResetDevice(SDL_Renderer* replacement) {
         if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
     }
     textures_.clear();
+    // A fresh picture: nothing drawn before is on the output or in a picture any more.
     Adopt(replacement != nullptr ? replacement : renderer_);
-    // Nothing drawn before is on the output or in a picture any more.
-    last_.clear();
-    lastBase_ = 0;
-    over_.clear();
 }
 
 void SdlRenderer::ReleaseMemory() {
@@ -162,17 +163,22 @@ bool SdlRenderer::LoadedSize(const std::string& name, int& width, int& height) c
 }
 
 void SdlRenderer::DropCache() {
-    outputKept_ = false;
-    if (cache_ != nullptr) SDL_DestroyTexture(cache_);
-    cache_ = nullptr;
-    cacheWidth_ = cacheHeight_ = 0;
-    cacheValid_ = false;
-    layers_.Clear();
+    if (picture_) picture_->Drop();
 }
 
 void SdlRenderer::SetPrefixCacheEnabled(bool enabled) {
     cacheEnabled_ = enabled;
-    if (!enabled) DropCache();
+    picture_->SetEnabled(enabled);
+}
+
+void SdlRenderer::SetPrefixCacheMinimum(std::size_t commands) {
+    cacheMinimum_ = commands;
+    picture_->SetMinimum(commands);
+}
+
+void SdlRenderer::SetPictureInOutput(bool inOutput) {
+    pictureInOutput_ = inOutput;
+    picture_->SetInOutput(inOutput);
 }
 
 void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Texture& into) {
@@ -194,10 +200,21 @@ void SdlRenderer::MakeTexture(const std::string& name, DecodedImage image, Textu
     into.width = s->w;
     into.height = s->h;
     if (into.texture != nullptr) SDL_DestroyTexture(into.texture);
+    into.texture = nullptr;
+    if (auto p = prepared_.find(name); p != prepared_.end()) {
+        SDL_UnlockTexture(p->second.texture);
+        // Decoded into it: nothing to copy. (Else it was not what came out: made as usual.)
+        if (s->pixels == p->second.pixels) {
+            into.texture = p->second.texture;
+        } else {
+            SDL_DestroyTexture(p->second.texture);
+        }
+        prepared_.erase(p);
+    }
     // Decoded in the texture's own format: the pixels go in as they are. Where copies are made
     // of it, a streaming texture: the software renderer locks it onto its own pixels, so they
     // need not be read back into a second buffer.
-    if (s->format->format == kImageFormat) {
+    if (into.texture == nullptr && s->format->format == kImageFormat) {
         into.texture = SDL_CreateTexture(
             renderer_, kImageFormat,
             copies_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
@@ -251,6 +268,40 @@ void SdlRenderer::AdoptImages(ImageBatch& batch) {
         if (!NeedsLoading(name, static_cast<float>(batch.LongestEdge(name)))) continue;
         MakeTexture(name, batch.Take(name), textures_[name]);
     }
+    for (auto& [name, p] : prepared_) {
+        SDL_UnlockTexture(p.texture);
+        SDL_DestroyTexture(p.texture);
+    }
+    prepared_.clear();
+}
+
+void SdlRenderer::PrepareTextures(ImageBatch& batch) {
+    for (const std::string& name : batch.names()) {
+        const int edge = batch.LongestEdge(name);
+        int w = 0, h = 0;
+        if (!NeedsLoading(name, static_cast<float>(edge)) ||
+            !DecodedSize(*assets_, ImageEntry(name), edge, w, h))
+            continue;
+        // An image loaded again larger: the old texture goes first, so the two are never held
+        // at once (nothing draws before the new one is made).
+        if (auto it = textures_.find(name);
+            it != textures_.end() && it->second.texture != nullptr) {
+            if (copies_) copies_->Forget(name);
+            SDL_DestroyTexture(it->second.texture);
+            it->second.texture = nullptr;
+        }
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t == nullptr) continue;
+        if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+            SDL_DestroyTexture(t);
+            continue;
+        }
+        prepared_[name] = {t, pixels};
+        batch.SetTarget(name, {pixels, pitch, w, h});
+    }
 }
 
 void SdlRenderer::AdoptAsDecoded(std::unique_ptr<ImageBatch> batch) {
@@ -279,12 +330,8 @@ bool SdlRenderer::AdoptDecoded() {
         it = pending_.erase(it);
     }
     if (pending_.empty()) decoding_.reset();
-    if (made) {
-        // Frames drawn without these images are no picture to build on.
-        cacheValid_ = false;
-        layers_.Clear();
-        last_.clear();
-    }
+    // Frames drawn without these images are no picture to build on.
+    if (made) picture_->Invalidate();
     return made;
 }
 
@@ -310,11 +357,13 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
     // New images, most often for a screen that has just replaced another: what that one drew
     // and this list does not goes first, so the two screens' images are not held at once.
     ForgetUnlisted();
+    // The software renderer's streaming textures are plain pixels: decoded straight into them,
+    // an image is never held a second time in a surface of its own.
+    if (copies_) PrepareTextures(batch);
     batch.Start();
     AdoptImages(batch);
-    // An image loaded again at a larger size would draw the cached commands differently.
-    cacheValid_ = false;
-    layers_.Clear();
+    // An image loaded again at a larger size would draw the picture's commands differently.
+    picture_->Invalidate();
 }
 
 void SdlRenderer::ForgetUnlisted() {
@@ -382,20 +431,6 @@ bool SdlRenderer::MakeGenerated(const DrawList& list, const std::string& name, T
     }
     UpdateFromCoverage(t.texture, *image);
     t.deferred = false;
-    return true;
-}
-
-bool SdlRenderer::EnsureCache(int width, int height) {
-    if (cache_ != nullptr && cacheWidth_ == width && cacheHeight_ == height) return true;
-    DropCache();
-    cache_ = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (cache_ == nullptr) {
-        targets_ = false;  // draw every frame in full from now on
-        return false;
-    }
-    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
-    cacheWidth_ = width;
-    cacheHeight_ = height;
     return true;
 }
 
@@ -469,7 +504,7 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
                                    {},        RgbaOf(first)};
         if (SDL_Texture* tinted = copies_->Tinted(key, *atlas)) {
             for (const Piece& p : pieces)
-                SDL_RenderCopyF(renderer_, tinted, &p.src, &p.dst);
+                BlitScaled(tinted, p.src, p.dst, c);
             ++stats_.geometryCalls;
             ++stats_.copies;
             return true;
@@ -483,7 +518,7 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
         SDL_SetTextureColorMod(tex->texture, first.r, first.g, first.b);
         SDL_SetTextureAlphaMod(tex->texture, first.a);
         for (const Piece& p : pieces)
-            SDL_RenderCopyF(renderer_, tex->texture, &p.src, &p.dst);
+            BlitScaled(tex->texture, p.src, p.dst, c);
         SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex->texture, 255);
     } else {
@@ -491,7 +526,7 @@ bool SdlRenderer::DrawAsRectangles(const DrawList& list, const DrawCommand& c, T
                                    first.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, first.r, first.g, first.b, first.a);
         for (const Piece& p : pieces)
-            SDL_RenderFillRectF(renderer_, &p.dst);
+            Fill(p.dst);
     }
     ++stats_.geometryCalls;
     return true;
@@ -550,7 +585,7 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
     if (turn == DrawnCopies::Turn{} && rgba == 0xFFFFFFFFu && dst.w == tex.width &&
         dst.h == tex.height) {
         SDL_SetTextureBlendMode(tex.texture, tex.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+        Blit(tex.texture, nullptr, dst);
         ++stats_.geometryCalls;
         return true;
     }
@@ -564,7 +599,7 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
     // Making it drew into a target of its own, which leaves clipping off.
     UseClip(c);
     if (copy->innerWidth <= 0) {
-        SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
+        Blit(copy->texture, nullptr, dst);
     } else {
         // The rim blended, the solid inside copied.
         const int ix = copy->innerX, iy = copy->innerY, iw = copy->innerWidth,
@@ -576,77 +611,16 @@ bool SdlRenderer::DrawAsCopy(const DrawList& list, const DrawCommand& c, const T
         for (const SDL_Rect& r : rim) {
             if (r.w <= 0 || r.h <= 0) continue;
             const SDL_Rect to{dst.x + r.x, dst.y + r.y, r.w, r.h};
-            SDL_RenderCopy(renderer_, copy->texture, &r, &to);
+            Blit(copy->texture, &r, to);
         }
         const SDL_Rect inner{ix, iy, iw, ih};
         const SDL_Rect to{dst.x + ix, dst.y + iy, iw, ih};
         SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, copy->texture, &inner, &to);
+        Blit(copy->texture, &inner, to);
         SDL_SetTextureBlendMode(copy->texture, SDL_BLENDMODE_BLEND);
     }
     ++stats_.geometryCalls;
     ++stats_.copies;
-    return true;
-}
-
-// Whether the commands marked in `in` draw more pixels than the output holds by a quarter: a
-// backdrop with a few panels and a header over it cost more to draw than the picture to copy.
-bool SdlRenderer::CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const {
-    const float w = static_cast<float>(outputWidth_), h = static_cast<float>(outputHeight_);
-    float area = 0;
-    for (std::size_t k = 0; k < list.commands.size() && k < in.size(); ++k) {
-        if (in[k] == 0) continue;
-        const DrawCommand& c = list.commands[k];
-        const float cw = std::min(c.maxX, w) - std::max(c.minX, 0.f);
-        const float ch = std::min(c.maxY, h) - std::max(c.minY, 0.f);
-        if (cw > 0 && ch > 0) area += cw * ch;
-    }
-    return area >= 1.25f * w * h;
-}
-
-void SdlRenderer::OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const {
-    out.clear();
-    for (std::size_t k = 0; k < list.commands.size() && k < inPicture_.size(); ++k) {
-        if (inPicture_[k] != 0) continue;
-        const PixelReach r = PixelReach::Of(list.commands[k]);
-        const int x0 = std::max(static_cast<int>(r.minX), 0);
-        const int y0 = std::max(static_cast<int>(r.minY), 0);
-        const int x1 = std::min(static_cast<int>(r.maxX), outputWidth_);
-        const int y1 = std::min(static_cast<int>(r.maxY), outputHeight_);
-        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
-    }
-}
-
-// The output still shows the last frame: the picture, and over it what that frame drew in over_.
-// Copying the picture back over that and over what this frame draws (overNow_) leaves the output
-// as a whole copy would, for a fraction of the pixels. False when they add up to much of the
-// output (a whole copy is as quick).
-bool SdlRenderer::RestoreAreas() {
-    thread_local std::vector<SDL_Rect> areas;
-    areas.assign(over_.begin(), over_.end());
-    areas.insert(areas.end(), overNow_.begin(), overNow_.end());
-    auto inside = [](const SDL_Rect& a, const SDL_Rect& b) {
-        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-    };
-    double pixels = 0;
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        bool covered = false;
-        for (std::size_t j = 0; j < areas.size() && !covered; ++j)
-            covered = j != i && inside(areas[i], areas[j]) &&
-                      (!inside(areas[j], areas[i]) || j < i);  // of two equal, the first stays
-        if (covered) {
-            areas[i].w = 0;
-            continue;
-        }
-        pixels += static_cast<double>(areas[i].w) * areas[i].h;
-    }
-    if (pixels > 0.35 * outputWidth_ * outputHeight_) return false;
-    changedAreas_.clear();
-    for (const SDL_Rect& a : areas) {
-        if (a.w <= 0) continue;
-        SDL_RenderCopy(renderer_, cache_, &a, &a);
-        changedAreas_.push_back(a);
-    }
     return true;
 }
 
@@ -710,7 +684,7 @@ bool SdlRenderer::DrawTurned(const DrawList& list, const DrawCommand& c, const T
     if (copy == nullptr) return false;
     UseClip(c);
     const SDL_Rect dst{area.x0, area.y0, w, h};
-    SDL_RenderCopy(renderer_, copy, nullptr, &dst);
+    Blit(copy, nullptr, dst);
     ++stats_.geometryCalls;
     ++stats_.copies;
     return true;
@@ -727,7 +701,10 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
             ++i;  // still decoding: shown from a later frame
             continue;
         }
-        UseClip(first);
+        if (!UseClip(first)) {
+            ++i;  // cut away whole
+            continue;
+        }
         if (!first.texture.empty()) {
             const Texture* t = TextureFor(first.texture);
             if (t != nullptr && (DrawAsCopy(list, first, *t) || DrawTurned(list, first, *t))) {
@@ -774,9 +751,7 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
-        SDL_RenderGeometry(renderer_, tex != nullptr ? tex->texture : nullptr,
-                           reinterpret_cast<const SDL_Vertex*>(v), static_cast<int>(vertexCount),
-                           indices_.data(), static_cast<int>(indices_.size()));
+        Triangles(tex != nullptr ? tex->texture : nullptr, v, static_cast<int>(vertexCount));
         ++stats_.geometryCalls;
         stats_.drawn += j - i;
         i = j;
@@ -787,15 +762,183 @@ void SdlRenderer::DrawRange(const DrawList& list, std::size_t begin, std::size_t
     }
 }
 
-void SdlRenderer::UseClip(const DrawCommand& c) {
-    if (c.clipped) {
-        const SDL_Rect r{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
-        SDL_RenderSetClipRect(renderer_, &r);
-        clipOn_ = true;
-    } else if (clipOn_) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+bool SdlRenderer::UseClip(const DrawCommand& c) {
+    if (!c.clipped && area_ == nullptr) {
+        if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
         clipOn_ = false;
+        return true;
     }
+    SDL_Rect r = area_ != nullptr ? *area_ : SDL_Rect{};
+    if (c.clipped) {
+        const SDL_Rect own{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
+        if (area_ == nullptr) {
+            r = own;
+        } else if (SDL_IntersectRect(&own, area_, &r) == SDL_FALSE) {
+            return false;
+        }
+    }
+    // SDL takes an empty clip for none at all.
+    if (r.w <= 0 || r.h <= 0) return false;
+    SDL_RenderSetClipRect(renderer_, &r);
+    clipOn_ = true;
+    return true;
+}
+
+void SdlRenderer::Blit(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
+    // Pixel for pixel: SDL's clip cuts it exactly.
+    if (!fitting_) SDL_RenderCopy(renderer_, texture, src, &dst);
+}
+
+namespace {
+
+bool Whole(float f) {
+    return f == std::floor(f);
+}
+
+// A whole scale of 1, 2, 4, ... that SDL's nearest sampling maps without rounding: destination
+// pixel i shows source pixel i / k.
+int PowerOfTwoScale(float to, int from) {
+    if (from <= 0 || !Whole(to)) return 0;
+    const int t = static_cast<int>(to);
+    if (t % from != 0) return 0;
+    const int k = t / from;
+    return k > 0 && (k & (k - 1)) == 0 && k <= 64 ? k : 0;
+}
+
+// Moves `low` down and `high` up onto the grid of `step` pixels from `origin`, where they lie
+// strictly inside [origin, end).
+void OntoGrid(int& low, int& high, int origin, int end, int step) {
+    if (low > origin && low < end) low = origin + (low - origin) / step * step;
+    if (high > origin && high < end)
+        high = std::min(end, origin + (high - origin + step - 1) / step * step);
+}
+
+}  // namespace
+
+void SdlRenderer::BlitScaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                             const DrawCommand& c) {
+    const bool clipped = c.clipped;
+    if (area_ == nullptr) {
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        return;
+    }
+    const bool placed = Whole(dst.x) && Whole(dst.y);
+    const int kx = placed ? PowerOfTwoScale(dst.w, src.w) : 0;
+    const int ky = placed ? PowerOfTwoScale(dst.h, src.h) : 0;
+    const int x0 = static_cast<int>(dst.x), y0 = static_cast<int>(dst.y);
+    const int x1 = x0 + src.w * kx, y1 = y0 + src.h * ky;
+    if (fitting_) {
+        if (kx == 1 && ky == 1) return;  // pixel for pixel
+        // What of it may show: its pixels widened for SDL's rounding, within its clip.
+        int ax0 = static_cast<int>(std::floor(dst.x)) - 1;
+        int ay0 = static_cast<int>(std::floor(dst.y)) - 1;
+        int ax1 = static_cast<int>(std::ceil(dst.x + dst.w)) + 1;
+        int ay1 = static_cast<int>(std::ceil(dst.y + dst.h)) + 1;
+        if (clipped) {
+            ax0 = std::max(ax0, c.clip.x0);
+            ay0 = std::max(ay0, c.clip.y0);
+            ax1 = std::min(ax1, c.clip.x1);
+            ay1 = std::min(ay1, c.clip.y1);
+        }
+        ax0 = std::max(ax0, 0);
+        ay0 = std::max(ay0, 0);
+        ax1 = std::min(ax1, outputWidth_);
+        ay1 = std::min(ay1, outputHeight_);
+        PixelRect& g = grown_;
+        if (ax1 <= ax0 || ay1 <= ay0 || ax0 >= g.x1 || g.x0 >= ax1 || ay0 >= g.y1 || g.y0 >= ay1)
+            return;  // nothing of it in the area
+        if (kx > 0 && ky > 0 && !clipped) {
+            // Cut along its own pixels' edges, it shows what it shows whole.
+            OntoGrid(g.x0, g.x1, x0, x1, kx);
+            OntoGrid(g.y0, g.y1, y0, y1, ky);
+        } else {
+            // Anything else is drawn whole within the area: the area takes all of it in.
+            g.x0 = std::min(g.x0, ax0);
+            g.y0 = std::min(g.y0, ay0);
+            g.x1 = std::max(g.x1, ax1);
+            g.y1 = std::max(g.y1, ay1);
+        }
+        return;
+    }
+    if (kx > 0 && ky > 0 && !clipped && (kx > 1 || ky > 1)) {
+        // The part within the area, whose edges lie on the image's pixels' (see Fit).
+        const int cx0 = std::max(x0, area_->x), cy0 = std::max(y0, area_->y);
+        const int cx1 = std::min(x1, area_->x + area_->w), cy1 = std::min(y1, area_->y + area_->h);
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+        const SDL_Rect from{src.x + (cx0 - x0) / kx, src.y + (cy0 - y0) / ky, (cx1 - cx0) / kx,
+                            (cy1 - cy0) / ky};
+        const SDL_Rect to{cx0, cy0, cx1 - cx0, cy1 - cy0};
+        SDL_RenderCopy(renderer_, texture, &from, &to);
+        return;
+    }
+    SDL_RenderCopyF(renderer_, texture, &src, &dst);
+}
+
+void SdlRenderer::Fill(const SDL_FRect& rect) {
+    if (!fitting_) SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void SdlRenderer::Triangles(SDL_Texture* texture, const DrawVertex* v, int vertexCount) {
+    // The rasteriser works out each pixel on its own, clipped or not.
+    if (fitting_) return;
+    SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(v), vertexCount,
+                       indices_.data(), static_cast<int>(indices_.size()));
+}
+
+void SdlRenderer::Clear(const DrawList& list, const std::vector<std::uint8_t>* picture,
+                        const SDL_Rect* area) {
+    const std::size_t n = list.commands.size();
+    std::size_t first = 0;
+    while (picture != nullptr && first < n && (*picture)[first] == 0)
+        ++first;
+    // Clearing what an opaque backdrop then covers whole is a full-screen fill for nothing.
+    if (first < n && CoversOutput(list, list.commands[first])) return;
+    SDL_SetRenderDrawColor(renderer_, clear_[0], clear_[1], clear_[2], clear_[3]);
+    if (area == nullptr) {
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    }
+}
+
+void SdlRenderer::Paint(const DrawList& list, const std::vector<std::uint8_t>* mask,
+                        std::uint8_t want, const SDL_Rect* area) {
+    const std::size_t n = list.commands.size();
+    if (area == nullptr) {
+        DrawRange(list, 0, n, mask, want);
+        return;
+    }
+    // Only what reaches into the area, cut to it.
+    areaMask_.assign(n, 0);
+    const PixelReach box{static_cast<float>(area->x), static_cast<float>(area->y),
+                         static_cast<float>(area->x + area->w),
+                         static_cast<float>(area->y + area->h)};
+    for (std::size_t k = 0; k < n; ++k)
+        areaMask_[k] =
+            (mask == nullptr || (*mask)[k] == want) && PixelReach::Of(list.commands[k]).Meets(box);
+    area_ = area;
+    DrawRange(list, 0, n, &areaMask_, 1);
+    area_ = nullptr;
+}
+
+// Drawn cut to an area, an image blitted pixel for pixel, a fill and triangles show there what
+// they show drawn whole; a scaled image does only where the cut follows the edges of its own
+// pixels. So the area grows, in turns, until no image asks for more (or it is the output).
+void SdlRenderer::Fit(const DrawList& list, const std::vector<std::uint8_t>& mask, SDL_Rect& area) {
+    const DrawStats kept = stats_;
+    fitting_ = true;
+    bool settled = false;
+    for (int turn = 0; turn < 4 && !settled; ++turn) {
+        grown_ = {area.x, area.y, area.x + area.w, area.y + area.h};
+        const SDL_Rect at = area;
+        Paint(list, &mask, 1, &at);
+        area = {grown_.x0, grown_.y0, grown_.x1 - grown_.x0, grown_.y1 - grown_.y0};
+        settled = area.x == at.x && area.y == at.y && area.w == at.w && area.h == at.h;
+    }
+    fitting_ = false;
+    stats_ = kept;
+    if (!settled) area = {0, 0, outputWidth_, outputHeight_};
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
@@ -804,93 +947,29 @@ void SdlRenderer::Draw(const DrawList& list) {
     LoadMissing(list);
     UploadGenerated(list);
     stats_ = DrawStats{};
-    areasOnly_ = false;
     const std::size_t n = list.commands.size();
     stats_.commands = n;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     outputWidth_ = ow;
     outputHeight_ = oh;
-    // Half a screen of copies: what a frame draws over its picture, and the picture's own
-    // images for when it is made again (4 MB at 1080 x 1920).
+    // A quarter of a screen of copies (2 MB at 1080 x 1920): what a dragged piece's frame and
+    // the scrolled level select draw from copies fits (0.46 and 0.40 Mpixels), so they draw as
+    // fast as with half a screen; an eighth makes them again and again, a third slower.
     if (copies_)
         copies_->SetPixelBudget(static_cast<std::size_t>(std::max(ow, 0)) *
-                                static_cast<std::size_t>(std::max(oh, 0)) / 2);
-    const Uint8 cr = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.r, 0.f, 1.f) * 255));
-    const Uint8 cg = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.g, 0.f, 1.f) * 255));
-    const Uint8 cb = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.b, 0.f, 1.f) * 255));
-    const Uint8 ca = static_cast<Uint8>(std::lround(std::clamp(list.clearColor.a, 0.f, 1.f) * 255));
+                                static_cast<std::size_t>(std::max(oh, 0)) / 4);
+    const Color& cc = list.clearColor;
+    int k = 0;
+    for (float channel : {cc.r, cc.g, cc.b, cc.a})
+        clear_[k++] = static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.f, 1.f) * 255));
     std::uint64_t base = MixKey(0, (static_cast<std::uint64_t>(list.width) << 32) |
                                        static_cast<std::uint32_t>(list.height));
     base = MixKey(base, (static_cast<std::uint64_t>(ow) << 32) | static_cast<std::uint32_t>(oh));
-    base = MixKey(base, (static_cast<std::uint64_t>(cr) << 24) | (cg << 16) | (cb << 8) | ca);
-
-    // What changed since the last frame is drawn over the picture; a frame of another size or
-    // clear colour shares nothing with it.
-    if (lastBase_ == base) {
-        DrawLayers::MarkChanged(last_, list, changed_);
-    } else {
-        changed_.assign(n, 1);
-    }
-
-    // Clearing what an opaque backdrop then covers whole is a full-screen fill for nothing.
-    auto clear = [&](const std::vector<std::uint8_t>* mask) {
-        std::size_t first = 0;
-        while (mask != nullptr && first < n && (*mask)[first] == 0)
-            ++first;
-        if (first < n && CoversOutput(list, list.commands[first])) return;
-        SDL_SetRenderDrawColor(renderer_, cr, cg, cb, ca);
-        SDL_RenderClear(renderer_);
-    };
-    if (cacheEnabled_ && targets_) {
-        // Room for what moves to move on before it reaches what the picture holds above it.
-        const float margin = static_cast<float>(std::max(ow, oh)) / 32;
-        const bool holds = cacheValid_ && cacheBase_ == base && layers_.Holds(list, inPicture_);
-        candidate_.Split(list, changed_, margin, candidateIn_);
-        std::size_t gain = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            gain += candidateIn_[k] != 0 && (!holds || inPicture_[k] == 0);
-        if (!holds || gain >= std::max<std::size_t>(cacheMinimum_, 1)) {
-            cacheValid_ = false;
-            layers_.Clear();
-            if (candidate_.size() > 0 &&
-                (candidate_.size() >= cacheMinimum_ || CoversMuchTwice(list, candidateIn_)) &&
-                EnsureCache(ow, oh) && SDL_SetRenderTarget(renderer_, cache_) == 0) {
-                clear(&candidateIn_);
-                DrawRange(list, 0, n, &candidateIn_, 1);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                std::swap(layers_, candidate_);
-                std::swap(inPicture_, candidateIn_);
-                cacheBase_ = base;
-                cacheValid_ = true;
-                stats_.cacheRebuilt = true;
-            }
-        }
-    } else {
-        cacheValid_ = false;
-        layers_.Clear();
-    }
-
-    if (cacheValid_) {
-        OverAreas(list, overNow_);
-        areasOnly_ = outputKept_ && !stats_.cacheRebuilt && RestoreAreas();
-        if (!areasOnly_) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
-        if (!stats_.cacheRebuilt) stats_.fromCache = layers_.size();
-        DrawRange(list, 0, n, &inPicture_, 0);
-        std::swap(over_, overNow_);
-        // The software renderer's output is a surface of its own, kept as drawn; a GPU's back
-        // buffer is not.
-        outputKept_ = software_;
-    } else {
-        clear(nullptr);
-        DrawRange(list, 0, n);
-        outputKept_ = false;
-    }
-
-    last_.resize(n);
-    for (std::size_t k = 0; k < n; ++k)
-        last_[k] = list.commands[k].hash;
-    lastBase_ = base;
+    base = MixKey(base, (static_cast<std::uint64_t>(clear_[0]) << 24) |
+                            (static_cast<std::uint64_t>(clear_[1]) << 16) |
+                            (static_cast<std::uint64_t>(clear_[2]) << 8) | clear_[3]);
+    picture_->Draw(list, base, ow, oh, *this, stats_);
     if (copies_) copies_->EndFrame();
 }
 

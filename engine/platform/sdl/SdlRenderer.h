@@ -10,9 +10,10 @@
 
 #include "engine/platform/sdl/DrawnCopies.h"
 #include "engine/platform/sdl/ImageLoader.h"
-#include "engine/render/DrawLayers.h"
+#include "engine/platform/sdl/KeptPicture.h"
 #include "engine/render/DrawList.h"
 
+struct SDL_FRect;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -35,12 +36,11 @@ struct DrawStats {
 // starting with '@', such as a glyph atlas) come with the list instead: they are made into
 // textures as they are, and made again whenever their version changes.
 //
-// What stands still is kept in a target texture (see DrawLayers): a frame copies it and draws
-// over it only what changed since the last frame and what lies on that above, so a piece dragged
-// over a board of dozens of sprites, its cable beneath them, costs the piece, its cable and the
-// squares over the cable. A picture of fewer commands than the cache minimum is not made: a
-// backdrop and a few images cost about what copying it costs, and it is an output-sized texture.
-class SdlRenderer {
+// What stands still is kept as a picture (see KeptPicture): a frame draws over it only what
+// changed since the last frame and what lies on that above, so a piece dragged over a board of
+// dozens of sprites, its cable beneath them, costs the piece, its cable and the squares over the
+// cable.
+class SdlRenderer : private KeptPicture::Painter {
 public:
     // Does not own `renderer` or `assets`, which must outlive this object.
     SdlRenderer(SDL_Renderer* renderer, const AssetSource& assets);
@@ -86,14 +86,19 @@ public:
     // kept picture) and of the images the last Draw did not draw.
     void ReleaseMemory();
     void SetPrefixCacheEnabled(bool enabled);
-    static constexpr std::size_t kPrefixCacheMinimum = 12;
-    void SetPrefixCacheMinimum(std::size_t commands) { cacheMinimum_ = commands; }
+    static constexpr std::size_t kPrefixCacheMinimum = KeptPicture::kMinimum;
+    void SetPrefixCacheMinimum(std::size_t commands);
+    // Keeps the picture in a texture of its own even where the output keeps it (the software
+    // renderer's): for comparing the two.
+    void SetPictureInOutput(bool inOutput);
+    // The bytes the kept picture holds beside the output.
+    std::size_t pictureBytes() const { return picture_ ? picture_->heldBytes() : 0; }
 
     // Where the last Draw changed the output, when it drew over the last frame's output in
     // places only (the software renderer over its kept picture): a window need show only these.
     // nullptr when it may have changed anywhere. Valid until the next Draw.
     const std::vector<SDL_Rect>* ChangedAreas() const {
-        return areasOnly_ ? &changedAreas_ : nullptr;
+        return picture_ ? picture_->ChangedAreas() : nullptr;
     }
 
     const DrawStats& lastStats() const { return stats_; }
@@ -126,6 +131,9 @@ private:
     bool NeedsLoading(const std::string& name, float pixels) const;
     bool Pending(const std::string& name) const;
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
+    // Makes, locked, the texture each image of `batch` is decoded straight into, letting go of
+    // the one it replaces first (see LoadMissing).
+    void PrepareTextures(ImageBatch& batch);
     void LoadMissing(const DrawList& list);
     // Lets go of the copies of images this Draw's list does not draw, and of such images
     // themselves when large (a screen no longer shown, such as the splash): a later frame that
@@ -140,15 +148,27 @@ private:
     bool DrawAsRectangles(const DrawList& list, const DrawCommand& c, Texture* tex);
     bool DrawAsCopy(const DrawList& list, const DrawCommand& c, const Texture& tex);
     bool DrawTurned(const DrawList& list, const DrawCommand& c, const Texture& tex);
-    bool CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const;
-    // The pixels this frame's commands drawn over the picture may touch.
-    void OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const;
-    bool RestoreAreas();
-    // Cuts what is drawn next to `c`'s clip, or lets it show anywhere.
-    void UseClip(const DrawCommand& c);
+    // Cuts what is drawn next to `c`'s clip and the area being drawn again, or lets it show
+    // anywhere; false when nothing of it can show.
+    bool UseClip(const DrawCommand& c);
     // Whether `c` is an opaque image that fills the whole output.
     bool CoversOutput(const DrawList& list, const DrawCommand& c);
-    bool EnsureCache(int width, int height);
+
+    // What every draw goes through, so that an area can be drawn again exactly (see Fit): an
+    // image blitted pixel for pixel, an image blitted from `src` onto `dst` (maybe scaled), a
+    // fill, triangles.
+    void Blit(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+    void BlitScaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                    const DrawCommand& c);
+    void Fill(const SDL_FRect& rect);
+    void Triangles(SDL_Texture* texture, const DrawVertex* v, int vertexCount);
+
+    // KeptPicture::Painter
+    void Clear(const DrawList& list, const std::vector<std::uint8_t>* picture,
+               const SDL_Rect* area) override;
+    void Paint(const DrawList& list, const std::vector<std::uint8_t>* mask, std::uint8_t want,
+               const SDL_Rect* area) override;
+    void Fit(const DrawList& list, const std::vector<std::uint8_t>& mask, SDL_Rect& area) override;
 
     SDL_Renderer* renderer_;
     const AssetSource* assets_;
@@ -156,9 +176,16 @@ private:
     bool software_ = false;
     bool targets_ = false;
     bool cacheEnabled_ = true;
+    bool pictureInOutput_ = true;
     std::size_t cacheMinimum_ = kPrefixCacheMinimum;
     int outputWidth_ = 0, outputHeight_ = 0;  // of the frame being drawn
+    std::uint8_t clear_[4] = {};              // the frame's clear colour
     bool clipOn_ = false;                     // a command's clip may be set
+    // Drawing an area again (see Paint): cut to it; while fitting it, only grown.
+    const SDL_Rect* area_ = nullptr;
+    bool fitting_ = false;
+    PixelRect grown_;
+    std::vector<std::uint8_t> areaMask_;
     std::int64_t draws_ = 0;
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_set<std::string> warned_;
@@ -166,24 +193,15 @@ private:
     std::unordered_set<std::string> pending_;  // in decoding_, not made textures yet
     std::uint64_t generations_ = 0;
     std::unique_ptr<DrawnCopies> copies_;  // on the software renderer only
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        void* pixels = nullptr;  // locked
+    };
+    std::unordered_map<std::string, Prepared> prepared_;  // by PrepareTextures, not adopted yet
     // The longer edge each image had when the device was reset, for it to be made again so.
     std::unordered_map<std::string, int> reloadEdges_;
 
-    SDL_Texture* cache_ = nullptr;
-    int cacheWidth_ = 0, cacheHeight_ = 0;
-    bool cacheValid_ = false;
-    std::uint64_t cacheBase_ = 0;          // size and clear colour the cache was drawn for
-    DrawLayers layers_;                    // what the cache holds
-    std::vector<std::uint8_t> inPicture_;  // per command of this frame: in the cache
-    DrawLayers candidate_;                 // this frame's own split
-    std::vector<std::uint8_t> candidateIn_;
-    std::vector<std::uint8_t> changed_;     // since the last frame
-    bool outputKept_ = false;               // the output shows the picture and over_ drawn on it
-    std::vector<SDL_Rect> over_, overNow_;  // the last frame's and this frame's OverAreas
-    std::vector<SDL_Rect> changedAreas_;    // what RestoreAreas copied back
-    bool areasOnly_ = false;
-    std::uint64_t lastBase_ = 0;
-    std::vector<std::uint64_t> last_;
+    std::unique_ptr<KeptPicture> picture_;
 
     std::vector<int> indices_;
     DrawStats stats_;
