@@ -79,6 +79,7 @@ int StartToFirstLevelPlayable(const std::string& assets) {
                           platform.ScreenHeight(), list);
     engine::ImageBatch batch(platform.Assets());
     engine::SdlRenderer::PlanImages(list, batch);
+    batch.HoldLarge(0);  // every one on the workers: no renderer takes the large ones
     batch.Start();
     for (const std::string& name : batch.names()) {
         engine::DecodedImage image = batch.Take(name);

@@ -136,6 +136,7 @@ public:
     double Decode(const std::string& cacheDir) const {
         engine::ImageBatch batch(platform_.Assets(), cacheDir);
         engine::SdlRenderer::PlanImages(list_, batch);
+        batch.HoldLarge(0);  // every one on the workers: no renderer takes the large ones
         batch.Start();
         double pixels = 0;
         for (const std::string& name : batch.names()) {

@@ -556,10 +556,31 @@ int ImageBatch::WorkerMain(void* self) {
 void ImageBatch::Work() {
     while (true) {
         Job* job = nullptr;
+        bool mayHold = false;
         {
             std::lock_guard lock(mutex_);
-            if (next_ >= order_.size()) return;
-            job = &jobs_.at(order_[next_++]);
+            if (!releasedQueue_.empty()) {
+                job = &jobs_.at(releasedQueue_.back());
+                releasedQueue_.pop_back();
+            } else if (next_ < order_.size()) {
+                job = &jobs_.at(order_[next_++]);
+                if (job->released) continue;  // its own worker has it
+                mayHold = holdPixels_ > 0;
+            } else {
+                return;
+            }
+        }
+        if (mayHold) {
+            int w = 0, h = 0;
+            if (DecodedSize(*assets_, job->entry, job->longestEdge, w, h) &&
+                static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= holdPixels_) {
+                {
+                    std::lock_guard lock(mutex_);
+                    job->held = true;
+                }
+                doneSignal_.notify_all();  // a Take waiting for it decodes it itself
+                continue;
+            }
         }
         DecodedImage result = DecodeImage(*assets_, job->entry, job->longestEdge, cacheDir_,
                                           job->target.pixels != nullptr ? &job->target : nullptr);
@@ -572,6 +593,32 @@ void ImageBatch::Work() {
     }
 }
 
+bool ImageBatch::Held(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(name);
+    return it != jobs_.end() && it->second.held && !it->second.released;
+}
+
+bool ImageBatch::Release(const std::string& name, const PixelTarget* target) {
+    {
+        std::lock_guard lock(mutex_);
+        Job& job = jobs_.at(name);
+        if (!job.held || job.released || job.done || job.taken) return false;
+        if (target != nullptr) job.target = *target;
+        job.released = true;
+        job.held = false;
+        releasedQueue_.push_back(name);
+    }
+    if (SDL_Thread* t =
+            SDL_CreateThreadWithStackSize(&ImageBatch::WorkerMain, "image decoder", 0, this)) {
+        workers_.push_back(t);
+        return true;
+    }
+    // No thread: decoded here.
+    Work();
+    return true;
+}
+
 bool ImageBatch::Ready(const std::string& name) {
     std::lock_guard lock(mutex_);
     auto it = jobs_.find(name);
@@ -582,14 +629,19 @@ DecodedImage ImageBatch::Take(const std::string& name) {
     std::unique_lock lock(mutex_);
     Job& job = jobs_.at(name);
     if (job.taken) throw std::logic_error("ImageBatch::Take: \"" + name + "\" already taken");
-    if (workers_.empty()) {
+    // Not started, or set aside and never released: decoded here.
+    auto here = [&] { return workers_.empty() || (job.held && !job.released); };
+    doneSignal_.wait(lock, [&] { return job.done || here(); });
+    if (!job.done) {
+        job.held = false;
+        job.released = true;
         lock.unlock();
-        job.result = DecodeImage(*assets_, job.entry, job.longestEdge, cacheDir_,
-                                 job.target.pixels != nullptr ? &job.target : nullptr);  // here
+        DecodedImage result = DecodeImage(*assets_, job.entry, job.longestEdge, cacheDir_,
+                                          job.target.pixels != nullptr ? &job.target : nullptr);
         lock.lock();
+        job.result = result;
         job.done = true;
     }
-    doneSignal_.wait(lock, [&] { return job.done; });
     job.taken = true;
     DecodedImage out = job.result;
     job.result.surface = nullptr;

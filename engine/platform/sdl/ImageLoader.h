@@ -63,6 +63,14 @@ public:
     // Before Start only: that image's pixels go to `target` (see DecodeImage).
     void SetTarget(const std::string& name, const PixelTarget& target);
     void Start(int workers = 4);
+    // Before Start: an image that decodes to at least `pixels` is set aside until Release, so
+    // that it can be decoded straight into a texture made once there is a renderer.
+    void HoldLarge(std::size_t pixels) { holdPixels_ = pixels; }
+    // Whether that image was set aside and waits for Release.
+    bool Held(const std::string& name);
+    // Decodes a held image on a worker of its own, into `target` when given (see DecodeImage);
+    // false (nothing done) when it is not held.
+    bool Release(const std::string& name, const PixelTarget* target);
     bool Has(const std::string& name) const { return jobs_.contains(name); }
     // In the order they were added.
     const std::vector<std::string>& names() const { return order_; }
@@ -78,6 +86,7 @@ private:
         int longestEdge = 0;
         PixelTarget target;
         bool done = false, taken = false;
+        bool held = false, released = false;
         DecodedImage result;
     };
     void Work();
@@ -88,6 +97,8 @@ private:
     std::map<std::string, Job> jobs_;
     std::vector<std::string> order_;
     std::size_t next_ = 0;
+    std::size_t holdPixels_ = 0;
+    std::vector<std::string> releasedQueue_;
     std::mutex mutex_;
     std::condition_variable doneSignal_;
     // SDL's threads, not std::thread: SDL frees a thread's error text when its own threads end.

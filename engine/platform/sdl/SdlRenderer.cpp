@@ -257,6 +257,8 @@ SdlRenderer::Texture* SdlRenderer::TextureFor(const std::string& name) {
 }
 
 void SdlRenderer::PlanImages(const DrawList& list, ImageBatch& batch) {
+    // Large ones wait for the renderer, to be decoded straight into their textures.
+    batch.HoldLarge(kHoldPixels);
     for (const DrawCommand& c : list.commands) {
         if (!c.texture.empty() && !IsGeneratedImageName(c.texture))
             batch.Add(c.texture, ImageEntry(c.texture), Edge(c.texturePixels));
@@ -275,33 +277,44 @@ void SdlRenderer::AdoptImages(ImageBatch& batch) {
     prepared_.clear();
 }
 
+bool SdlRenderer::PrepareTexture(const std::string& name, int edge, PixelTarget& target) {
+    int w = 0, h = 0;
+    if (!copies_ || !NeedsLoading(name, static_cast<float>(edge)) ||
+        !DecodedSize(*assets_, ImageEntry(name), edge, w, h))
+        return false;
+    // An image loaded again larger: the old texture goes first, so the two are never held at
+    // once (nothing draws before the new one is made).
+    if (auto it = textures_.find(name); it != textures_.end() && it->second.texture != nullptr) {
+        copies_->Forget(name);
+        SDL_DestroyTexture(it->second.texture);
+        it->second.texture = nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t == nullptr) return false;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return false;
+    }
+    prepared_[name] = {t, pixels};
+    target = {pixels, pitch, w, h};
+    return true;
+}
+
 void SdlRenderer::PrepareTextures(ImageBatch& batch) {
     for (const std::string& name : batch.names()) {
-        const int edge = batch.LongestEdge(name);
-        int w = 0, h = 0;
-        if (!NeedsLoading(name, static_cast<float>(edge)) ||
-            !DecodedSize(*assets_, ImageEntry(name), edge, w, h))
-            continue;
-        // An image loaded again larger: the old texture goes first, so the two are never held
-        // at once (nothing draws before the new one is made).
-        if (auto it = textures_.find(name);
-            it != textures_.end() && it->second.texture != nullptr) {
-            if (copies_) copies_->Forget(name);
-            SDL_DestroyTexture(it->second.texture);
-            it->second.texture = nullptr;
-        }
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer_, kImageFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (t == nullptr) continue;
-        if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
-            SDL_DestroyTexture(t);
-            continue;
-        }
-        prepared_[name] = {t, pixels};
-        batch.SetTarget(name, {pixels, pitch, w, h});
+        PixelTarget target;
+        if (PrepareTexture(name, batch.LongestEdge(name), target)) batch.SetTarget(name, target);
     }
+}
+
+void SdlRenderer::DropPrepared(const std::string& name) {
+    auto p = prepared_.find(name);
+    if (p == prepared_.end()) return;
+    SDL_UnlockTexture(p->second.texture);
+    SDL_DestroyTexture(p->second.texture);
+    prepared_.erase(p);
 }
 
 void SdlRenderer::AdoptAsDecoded(std::unique_ptr<ImageBatch> batch) {
@@ -315,6 +328,12 @@ void SdlRenderer::AdoptAsDecoded(std::unique_ptr<ImageBatch> batch) {
 
 bool SdlRenderer::AdoptDecoded() {
     if (!decoding_) return false;
+    for (const std::string& name : pending_) {
+        if (!decoding_->Held(name)) continue;
+        PixelTarget target;
+        const bool into = PrepareTexture(name, decoding_->LongestEdge(name), target);
+        if (!decoding_->Release(name, into ? &target : nullptr)) DropPrepared(name);
+    }
     bool made = false;
     for (auto it = pending_.begin(); it != pending_.end();) {
         // Before the first frame only small images: a large one (a backdrop) costs a texture

@@ -66,6 +66,10 @@ public:
     // frame needs drawing again, though its list is unchanged).
     bool AdoptDecoded();
     static constexpr int kLateEdge = 1024;
+    // Images planned by PlanImages that decode to at least this many pixels wait for the
+    // renderer (AdoptAsDecoded) and are decoded straight into their textures: a backdrop would
+    // otherwise be held as a surface and a texture at once.
+    static constexpr std::size_t kHoldPixels = 256 * 1024;
     // An image of at least this many pixels is let go when a list that loads new images does
     // not draw it.
     static constexpr std::size_t kForgetPixels = 64 * 1024;
@@ -131,9 +135,12 @@ private:
     bool NeedsLoading(const std::string& name, float pixels) const;
     bool Pending(const std::string& name) const;
     void MakeTexture(const std::string& name, DecodedImage image, Texture& into);
-    // Makes, locked, the texture each image of `batch` is decoded straight into, letting go of
-    // the one it replaces first (see LoadMissing).
+    // Makes, locked, the texture an image is decoded straight into, letting go of the one it
+    // replaces first; false where it cannot (not the software renderer, an unreadable header).
+    bool PrepareTexture(const std::string& name, int edge, PixelTarget& target);
+    // The same for each image of `batch` (see LoadMissing).
     void PrepareTextures(ImageBatch& batch);
+    void DropPrepared(const std::string& name);
     void LoadMissing(const DrawList& list);
     // Lets go of the copies of images this Draw's list does not draw, and of such images
     // themselves when large (a screen no longer shown, such as the splash): a later frame that

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/platform/sdl/ImageLoader.h"
 #include "tests/support/SpriteFolder.h"
@@ -222,6 +224,63 @@ TEST(ImageBatchTest, DecodesEachAtItsLargestSizeAndHandsEachOverOnce) {
     EXPECT_THROW(batch.Add("c", "x", 1), std::logic_error);
     SDL_FreeSurface(a.surface);
     SDL_FreeSurface(b.surface);
+}
+
+// Held back until there is somewhere to put it, a large image decodes straight into that memory
+// (a locked texture's), by each of the decoder's paths: blended, block-averaged, and taken from
+// the decoded-image cache; a small one goes on as before, and one never released is decoded
+// where it is taken.
+TEST(ImageBatchTest, AHeldImageDecodesStraightIntoItsTargetOnceReleased) {
+    testsupport::SpriteFolder folder;
+    const fs::path cache = fs::path(folder.path()) / "cache";
+    folder.Solid("big", {200, 40, 10, 255}, 900, 900);
+    folder.Solid("small", {0, 255, 0, 255}, 20, 20);
+    struct Case {
+        const char* what;
+        int edge;  // 600: blended rows; 400: 2 x 2 blocks, then a stretch
+        std::string cacheDir;
+    };
+    const Case cases[] = {{"blended", 600, {}},
+                          {"blocks", 400, {}},
+                          {"cached (written)", 700, cache.string()},
+                          {"cached (read back)", 700, cache.string()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ImageBatch batch(folder.assets(), c.cacheDir);
+        batch.Add("big", folder.entry("big"), c.edge);
+        batch.Add("small", folder.entry("small"), 20);
+        batch.HoldLarge(100 * 100);
+        batch.Start();
+        DecodedImage small = batch.Take("small");
+        ASSERT_NE(small.surface, nullptr);
+        for (int i = 0; i < 400 && !batch.Held("big"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(batch.Held("big"));
+        EXPECT_FALSE(batch.Ready("big"));
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::DecodedSize(folder.assets(), folder.entry("big"), c.edge, w, h));
+        EXPECT_EQ(w, c.edge);
+        std::vector<Uint32> memory(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        const engine::PixelTarget target{memory.data(), w * 4, w, h};
+        ASSERT_TRUE(batch.Release("big", &target));
+        EXPECT_FALSE(batch.Release("big", &target)) << "released once";
+        DecodedImage big = batch.Take("big");
+        ASSERT_NE(big.surface, nullptr) << big.error;
+        EXPECT_EQ(big.surface->pixels, memory.data());
+        EXPECT_TRUE(big.opaque);
+        EXPECT_EQ(Pixel(big.surface, w / 2, h / 2), (Rgba8{200, 40, 10, 255}));
+        EXPECT_EQ(Pixel(big.surface, w - 1, h - 1), (Rgba8{200, 40, 10, 255}));
+        SDL_FreeSurface(big.surface);  // points at `memory`, which it leaves alone
+        SDL_FreeSurface(small.surface);
+    }
+    engine::ImageBatch never(folder.assets());
+    never.Add("big", folder.entry("big"), 300);
+    never.HoldLarge(100 * 100);
+    never.Start();
+    DecodedImage big = never.Take("big");
+    ASSERT_NE(big.surface, nullptr);
+    EXPECT_EQ(big.surface->w, 300);
+    SDL_FreeSurface(big.surface);
 }
 
 }  // namespace

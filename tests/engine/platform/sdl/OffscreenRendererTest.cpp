@@ -624,6 +624,39 @@ TEST_F(SpriteSceneTest, ALargeImageDoneBeforeTheFirstFrameJoinsFromTheSecond) {
     EXPECT_TRUE(Near(r.PixelAt(50, 100), backdrop));
 }
 
+// The first frame's plan holds a large image back until the renderer has made its texture, then
+// decodes it straight into that: it joins a later frame, drawn as any other image is.
+TEST_F(SpriteSceneTest, APlannedLargeImageIsDecodedIntoItsTextureAndJoinsALaterFrame) {
+    const Rgba8 backdrop{200, 40, 40, 255}, small{40, 40, 200, 255};
+    sprites.Solid("backdrop", backdrop, 300, 300);
+    sprites.Solid("small", small);
+    Add("backdrop", {-0.5f, 0, 0}, 0);
+    Add("small", {0.5f, 0, 0}, 1);
+    OffscreenRenderer r(200, 200, sprites.path());
+    engine::BuildDrawList(scene, *cam, r.width(), r.height(), list);
+    auto batch = std::make_unique<engine::ImageBatch>(sprites.assets());
+    engine::SdlRenderer::PlanImages(list, *batch);
+    batch->HoldLarge(50 * 50);  // what "large" is on this small screen
+    batch->Start();
+    engine::ImageBatch& planned = *batch;
+    for (int i = 0; i < 400 && !planned.Held("backdrop"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(planned.Held("backdrop")) << "held for the renderer";
+    EXPECT_FALSE(planned.Held("small"));
+    r.renderer().AdoptAsDecoded(std::move(batch));
+    for (int i = 0; i < 400 && r.renderer().decoding(); ++i) {
+        Draw(r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(r.renderer().decoding());
+    Draw(r);
+    int w = 0, h = 0;
+    ASSERT_TRUE(r.renderer().LoadedSize("backdrop", w, h));
+    EXPECT_EQ(w, 100) << "decoded at its drawn size";
+    EXPECT_TRUE(Near(r.PixelAt(50, 100), backdrop));
+    EXPECT_TRUE(Near(r.PixelAt(150, 100), small));
+}
+
 TEST(OffscreenRendererTest, SavesAPngOrSaysWhyNot) {
     SpriteFolder folder;
     OffscreenRenderer r(4, 4, folder.path());
