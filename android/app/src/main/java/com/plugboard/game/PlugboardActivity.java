@@ -10,18 +10,10 @@ import android.view.Window;
 import org.libsdl.app.SDLActivity;
 
 public class PlugboardActivity extends SDLActivity {
-    private static volatile PlugboardActivity current;
-
     private ToastBridge toasts;
     private InsetsBridge insets;
     private AudioFocusBridge audioFocus;
     private AdNetworkBridge ads;
-
-    // The running activity, or null between onDestroy and the next onCreate. Native code reaches
-    // the bridges through it (see the getters below).
-    public static PlugboardActivity current() {
-        return current;
-    }
 
     @Override
     protected String[] getLibraries() {
@@ -46,7 +38,6 @@ public class PlugboardActivity extends SDLActivity {
         insets = new InsetsBridge();
         audioFocus = new AudioFocusBridge(this);
         ads = new AdNetworkBridge(this, AdNetworks.create(this));
-        current = this;
         super.onCreate(savedInstanceState);
         drawEdgeToEdge(getWindow());
         insets.attach(getWindow().getDecorView());
@@ -81,10 +72,10 @@ public class PlugboardActivity extends SDLActivity {
     protected void onDestroy() {
         super.onDestroy();
         ads.release();
-        if (current == this) current = null;
     }
 
-    // The bridges, for the native side (called from SDL's thread).
+    // The bridges, for the native side: SDL_main finds them on SDL's own reference to this
+    // activity (engine/platform/android/JniPlatformServices.h), called from SDL's thread.
     public ToastBridge toastBridge() {
         return toasts;
     }
