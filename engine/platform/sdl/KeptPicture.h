@@ -25,8 +25,10 @@ struct DrawStats;
 //   the last frame, so only where that frame and this one draw over the picture is the picture
 //   drawn again, its commands cut to those areas; then what lies over it is drawn. No second
 //   output-sized image is held.
-// - In a target texture elsewhere (a GPU, whose back buffer is not kept): copied whole, then
-//   what lies over it is drawn.
+// - In a target texture, where the renderer can draw into one and the picture is not kept in the
+//   output (SetInOutput): copied whole, then what lies over it is drawn. The software renderer
+//   alone is given targets for it: a GPU draws the whole list sooner, and switching targets can
+//   wait for it (in a browser, for the GPU process).
 //
 // A picture of fewer commands than the minimum is not made: a backdrop and a few images cost
 // about what the picture saves.

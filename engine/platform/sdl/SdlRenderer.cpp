@@ -106,8 +106,11 @@ void SdlRenderer::Adopt(SDL_Renderer* renderer) {
     // A GPU draws a scaled, tinted or turned image as fast as any other.
     copies_.reset();
     if (software_ && targets_) copies_ = std::make_unique<DrawnCopies>(renderer_);
-    // The software renderer keeps its output between frames, so the picture can live there.
-    picture_ = std::make_unique<KeptPicture>(renderer_, software_, targets_);
+    // The software renderer keeps its output between frames, so the picture can live there. A
+    // GPU keeps none: it draws the whole list sooner than it switches targets, and in a browser
+    // the switch waits for the GPU process to finish all it was sent (SDL checks the
+    // framebuffer's status, a round trip): 40-110 ms a dragged frame on a software GPU.
+    picture_ = std::make_unique<KeptPicture>(renderer_, software_, targets_ && software_);
     picture_->SetEnabled(cacheEnabled_);
     picture_->SetMinimum(cacheMinimum_);
     picture_->SetInOutput(pictureInOutput_);

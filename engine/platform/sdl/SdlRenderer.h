@@ -36,10 +36,10 @@ struct DrawStats {
 // starting with '@', such as a glyph atlas) come with the list instead: they are made into
 // textures as they are, and made again whenever their version changes.
 //
-// What stands still is kept as a picture (see KeptPicture): a frame draws over it only what
-// changed since the last frame and what lies on that above, so a piece dragged over a board of
-// dozens of sprites, its cable beneath them, costs the piece, its cable and the squares over the
-// cable.
+// On the software renderer, what stands still is kept as a picture (see KeptPicture): a frame
+// draws over it only what changed since the last frame and what lies on that above, so a piece
+// dragged over a board of dozens of sprites, its cable beneath them, costs the piece, its cable
+// and the squares over the cable. A GPU draws every frame whole.
 class SdlRenderer : private KeptPicture::Painter {
 public:
     // Does not own `renderer` or `assets`, which must outlive this object.
