@@ -187,6 +187,36 @@ class Page:
                 self.mouse("mouseMoved", x, y)
             self.mouse("mouseReleased", *path[-1])
 
+    # WebGL calls that make the page wait for the GPU process to catch up with all it was sent
+    # (in Chromium a round trip; behind a software GPU's frame, tens of milliseconds).
+    WAITING_GL = ("checkFramebufferStatus", "readPixels", "finish", "getError", "getParameter",
+                  "getShaderParameter", "getProgramParameter", "getUniformLocation",
+                  "getAttribLocation", "getBufferSubData", "clientWaitSync")
+
+    def count_gl_waits(self):
+        """From now on counts the page's WebGL calls that wait for the GPU process."""
+        self.cdp.evaluate("""(() => {
+            window.plugboardGlWaits = {};
+            for (const proto of [WebGLRenderingContext.prototype,
+                                 WebGL2RenderingContext.prototype]) {
+              for (const name of %s) {
+                const f = proto[name];
+                if (typeof f !== 'function' || f.plugboardCounted) continue;
+                const counted = function (...args) {
+                  window.plugboardGlWaits[name] = (window.plugboardGlWaits[name] || 0) + 1;
+                  return f.apply(this, args);
+                };
+                counted.plugboardCounted = true;
+                proto[name] = counted;
+              }
+            }
+            return true;
+          })()""" % json.dumps(self.WAITING_GL))
+
+    def gl_waits(self):
+        """The calls counted since count_gl_waits, by name."""
+        return self.cdp.evaluate("window.plugboardGlWaits || {}")
+
     def open(self, url):
         """Loads the page; returns milliseconds from navigation start to the first drawn frame."""
         self.cdp.call("Page.navigate", url=url)
@@ -345,10 +375,15 @@ def play_level(page, runner, index):
                     *[f"touch-move {x} {y}\nframes 1" for x, y in path[1:]],
                     f"touch-up {tx} {ty}", "frames 1", "wait 400")
         before = page.state()["frame"]
+        page.count_gl_waits()
         page.drag(by_touch, path)
         if not drag_ms:
             s = page.state()
             drag_ms = s["tickMs"][-(s["frame"] - before):]
+        # A frame that waits for the GPU process takes as long as the GPU's last frame.
+        if page.gl_waits():
+            fail(f"piece {k} of level {index}: the page's WebGL waited for the GPU process while "
+                 f"it was dragged: {page.gl_waits()}")
         page.wait_game_seconds(0.6)
     runner.send("wait 3000")
     final = runner.dump()
