@@ -40,7 +40,7 @@ struct DrawStats {
 // draws over it only what changed since the last frame and what lies on that above, so a piece
 // dragged over a board of dozens of sprites, its cable beneath them, costs the piece, its cable
 // and the squares over the cable. A GPU draws every frame whole.
-class SdlRenderer : private KeptPicture::Painter {
+class SdlRenderer final : private KeptPicture::Painter {
 public:
     // Does not own `renderer` or `assets`, which must outlive this object.
     SdlRenderer(SDL_Renderer* renderer, const AssetSource& assets);
