@@ -235,7 +235,12 @@ void Canvas::Update() {
     const CanvasFit fit = FitFor(platform.ScreenWidth(), platform.ScreenHeight());
     if (fit.scale <= 0) return;
     Layout(fit);
+    CancelVanishedTouches(input);
+    for (int i = 0; i < input.allTouchCount(); ++i)
+        RouteTouch(input, input.GetAnyTouch(i), fit);
+}
 
+void Canvas::CancelVanishedTouches(const InputState& input) {
     // Touches that vanished without an end (focus lost) cancel what they pressed.
     std::erase_if(pointers_, [&](Pointer& ptr) {
         for (int i = 0; i < input.allTouchCount(); ++i) {
@@ -244,96 +249,100 @@ void Canvas::Update() {
         if (PointerTarget* t = ptr.target.get()) t->OnPointerCancel();
         return true;
     });
+}
 
-    for (int i = 0; i < input.allTouchCount(); ++i) {
-        const Touch& t = input.GetAnyTouch(i);
-        const Vector2 at = fit.FromScreenPoint(t.position);
-        auto ptr = std::find_if(pointers_.begin(), pointers_.end(),
-                                [&](const Pointer& p) { return p.fingerId == t.fingerId; });
-        bool moved = t.phase == TouchPhase::Moved;
-        if (t.phase == TouchPhase::Began) {
-            if (ptr != pointers_.end()) {
-                if (PointerTarget* old = ptr->target.get()) old->OnPointerCancel();
-                pointers_.erase(ptr);
-            }
-            // Where the finger went down, even when a flick has moved it on in the same frame.
-            const Vector2 pressAt = fit.FromScreenPoint(t.pressPosition);
-            GameObject* hit = Raycast(pressAt);
-            if (hit == nullptr) continue;
-            input.Claim(t.fingerId);
-            Pointer p;
-            p.fingerId = t.fingerId;
-            p.pressPosition = pressAt;
-            PointerTarget* target = TargetFor(*hit);
-            if (target != nullptr) p.target = scene().HandleOf(*target);
-            pointers_.push_back(p);
-            if (target != nullptr)
-                target->OnPointerDown({t.fingerId, pressAt, pressAt, InsideOf(*target, pressAt)});
-            if (t.position == t.pressPosition) continue;
-            // The moves that came with the press follow it at once.
-            ptr = pointers_.end() - 1;
-            moved = true;
-        }
-        if (ptr == pointers_.end()) continue;
-        const int index = static_cast<int>(ptr - pointers_.begin());
-        PointerTarget* target = ptr->target.get();
-        if (target != nullptr && !target->isActiveAndEnabled()) {
+bool Canvas::RoutePress(InputState& input, const Touch& t, const CanvasFit& fit) {
+    auto old = std::find_if(pointers_.begin(), pointers_.end(),
+                            [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+    if (old != pointers_.end()) {
+        if (PointerTarget* target = old->target.get()) target->OnPointerCancel();
+        pointers_.erase(old);
+    }
+    // Where the finger went down, even when a flick has moved it on in the same frame.
+    const Vector2 pressAt = fit.FromScreenPoint(t.pressPosition);
+    GameObject* hit = Raycast(pressAt);
+    if (hit == nullptr) return false;
+    input.Claim(t.fingerId);
+    Pointer p;
+    p.fingerId = t.fingerId;
+    p.pressPosition = pressAt;
+    PointerTarget* target = TargetFor(*hit);
+    if (target != nullptr) p.target = scene().HandleOf(*target);
+    pointers_.push_back(p);
+    if (target != nullptr)
+        target->OnPointerDown({t.fingerId, pressAt, pressAt, InsideOf(*target, pressAt)});
+    return true;
+}
+
+void Canvas::RouteTouch(InputState& input, const Touch& t, const CanvasFit& fit) {
+    const Vector2 at = fit.FromScreenPoint(t.position);
+    auto ptr = std::find_if(pointers_.begin(), pointers_.end(),
+                            [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+    bool moved = t.phase == TouchPhase::Moved;
+    if (t.phase == TouchPhase::Began) {
+        if (!RoutePress(input, t, fit) || t.position == t.pressPosition) return;
+        // The moves that came with the press follow it at once.
+        ptr = pointers_.end() - 1;
+        moved = true;
+    }
+    if (ptr == pointers_.end()) return;
+    const std::size_t index = static_cast<std::size_t>(ptr - pointers_.begin());
+    PointerTarget* target = ptr->target.get();
+    if (target != nullptr && !target->isActiveAndEnabled()) {
+        target->OnPointerCancel();
+        ptr->target.reset();
+        target = nullptr;
+    }
+    const PointerEvent e{t.fingerId, at, ptr->pressPosition,
+                         target != nullptr && InsideOf(*target, at)};
+    const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    if (target != nullptr && moved) {
+        RouteMove(index, *target, e);
+    } else if (target != nullptr && ends) {
+        if (ptr->dragging) {
+            target->OnDragEnd(e);
+        } else if (t.phase == TouchPhase::Ended) {
+            target->OnPointerUp(e);
+        } else {
             target->OnPointerCancel();
-            ptr->target.reset();
-            target = nullptr;
-        }
-        PointerEvent e{t.fingerId, at, ptr->pressPosition,
-                       target != nullptr && InsideOf(*target, at)};
-        const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        if (target != nullptr && moved) {
-            const Vector2 d{at.x - ptr->pressPosition.x, at.y - ptr->pressPosition.y};
-            const bool far = std::sqrt(d.x * d.x + d.y * d.y) >= PointerTarget::kDragThreshold;
-            if (ptr->dragging) {
-                target->OnDrag(e);
-            } else if (far && target->TakesDrags()) {
-                ptr->dragging = true;
-                target->OnDragBegin(e);
-            } else if (far) {
-                // A drag over a button inside a list moves the list.
-                PointerTarget* taker = nullptr;
-                for (Transform* tr = target->transform().parent(); tr != nullptr && !taker;
-                     tr = tr->parent()) {
-                    for (const auto& c : tr->gameObject().components()) {
-                        auto* pt = dynamic_cast<PointerTarget*>(c.get());
-                        if (pt != nullptr && pt->isActiveAndEnabled() && pt->TakesDrags()) {
-                            taker = pt;
-                            break;
-                        }
-                    }
-                    if (&tr->gameObject() == &gameObject()) break;
-                }
-                if (taker != nullptr) {
-                    target->OnPointerCancel();
-                    pointers_[static_cast<std::size_t>(index)].target = scene().HandleOf(*taker);
-                    pointers_[static_cast<std::size_t>(index)].dragging = true;
-                    e.inside = InsideOf(*taker, at);
-                    taker->OnDragBegin(e);
-                } else {
-                    target->OnPointerMove(e);
-                }
-            } else {
-                target->OnPointerMove(e);
-            }
-        } else if (target != nullptr && ends) {
-            const bool dragging = ptr->dragging;
-            if (dragging) {
-                target->OnDragEnd(e);
-            } else if (t.phase == TouchPhase::Ended) {
-                target->OnPointerUp(e);
-            } else {
-                target->OnPointerCancel();
-            }
-        }
-        if (ends) {
-            // Listeners may not touch pointers_, but find the entry again to be safe.
-            std::erase_if(pointers_, [&](const Pointer& p) { return p.fingerId == t.fingerId; });
         }
     }
+    if (ends) {
+        // Listeners may not touch pointers_, but find the entry again to be safe.
+        std::erase_if(pointers_, [&](const Pointer& p) { return p.fingerId == t.fingerId; });
+    }
+}
+
+void Canvas::RouteMove(std::size_t index, PointerTarget& target, PointerEvent e) {
+    Pointer& ptr = pointers_[index];
+    const Vector2 d{e.position.x - ptr.pressPosition.x, e.position.y - ptr.pressPosition.y};
+    const bool far = std::sqrt(d.x * d.x + d.y * d.y) >= PointerTarget::kDragThreshold;
+    if (ptr.dragging) {
+        target.OnDrag(e);
+    } else if (far && target.TakesDrags()) {
+        ptr.dragging = true;
+        target.OnDragBegin(e);
+    } else if (PointerTarget* taker = far ? DragTakerAbove(target) : nullptr) {
+        // A drag over a button inside a list moves the list.
+        target.OnPointerCancel();
+        pointers_[index].target = scene().HandleOf(*taker);
+        pointers_[index].dragging = true;
+        e.inside = InsideOf(*taker, e.position);
+        taker->OnDragBegin(e);
+    } else {
+        target.OnPointerMove(e);
+    }
+}
+
+PointerTarget* Canvas::DragTakerAbove(const PointerTarget& target) const {
+    for (Transform* tr = target.transform().parent(); tr != nullptr; tr = tr->parent()) {
+        for (const auto& c : tr->gameObject().components()) {
+            auto* pt = dynamic_cast<PointerTarget*>(c.get());
+            if (pt != nullptr && pt->isActiveAndEnabled() && pt->TakesDrags()) return pt;
+        }
+        if (&tr->gameObject() == &gameObject()) break;
+    }
+    return nullptr;
 }
 
 }  // namespace engine

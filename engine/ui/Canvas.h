@@ -96,6 +96,15 @@ private:
     GameObject* Raycast(Vector2 canvasPoint) const;
     PointerTarget* TargetFor(GameObject& hit) const;
     static bool InsideOf(const PointerTarget& t, Vector2 canvasPoint);
+    // The steps of a frame's touches, in order: the touches gone without an end cancel, then
+    // each touch's press (claimed when it lands on a control), moves and end.
+    void CancelVanishedTouches(const InputState& input);
+    void RouteTouch(InputState& input, const Touch& t, const CanvasFit& fit);
+    // Whether the press landed on a control (its pointer is then the last one).
+    bool RoutePress(InputState& input, const Touch& t, const CanvasFit& fit);
+    void RouteMove(std::size_t pointer, PointerTarget& target, PointerEvent e);
+    // The nearest control above `target` that takes drags (a list), or nullptr.
+    PointerTarget* DragTakerAbove(const PointerTarget& target) const;
 
     FontLibrary fonts_;
     std::unordered_map<std::string, std::shared_ptr<const SpriteSet>> spriteSets_;
