@@ -17,6 +17,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioSource.h"
+#include "engine/audio/Mixer.h"
 #include "engine/platform/AssetSource.h"
 
 namespace engine {
@@ -100,25 +101,33 @@ public:
     // sound starts or ends). Cheap when there is nothing to do; a no-op with the thread keeper.
     std::optional<std::chrono::steady_clock::time_point> Tend();
 
-    struct Clip;
-    struct Voice;
-    // For the sources. The clip loaded whole (nullptr: cannot be, warned once).
-    std::shared_ptr<const Clip> LoadClip(const std::string& clip);
-    // A voice reading `clip` from its file; false (nothing changed) if the file is neither 16-bit
-    // PCM nor IMA ADPCM in whole blocks at the output rate, or is refused (then LoadClip refuses
-    // it too).
-    bool StartStream(Voice& voice, const std::string& clip);
-    Voice& AddVoice();
-    void RemoveVoice(Voice& voice);
-    // Holds the mixer still while a voice changes. On a paused device the muted voices first
-    // catch up with the time that passed; a voice heard again resumes the device.
-    void Lock() const;
-    void Unlock() const;
+    // The mixer held still for as long as this lives, for the sources. On a paused output the
+    // muted voices first catch up with the time that passed; let go, a voice heard again resumes
+    // the output. Drop what the mixer hands back (Mixer::Released) only after it is let go.
+    class MixerLock {
+    public:
+        explicit MixerLock(const SdlAudioDevice& device) : device_(device) { device_.Lock(); }
+        ~MixerLock() { device_.Unlock(); }
+        MixerLock(const MixerLock&) = delete;
+        MixerLock& operator=(const MixerLock&) = delete;
+        Mixer* operator->() const { return &device_.mixer_; }
+
+    private:
+        const SdlAudioDevice& device_;
+    };
+
+    // For the sources, without the mixer held. The clip loaded whole (nullptr: cannot be,
+    // warned once).
+    std::shared_ptr<const PcmClip> LoadClip(const std::string& clip);
+    // `clip` read from its file as it plays; nullptr if the file is neither 16-bit PCM nor IMA
+    // ADPCM in whole blocks at the output rate, or is refused (then LoadClip refuses it too).
+    std::unique_ptr<SampleStream> OpenStream(const std::string& clip);
 
 private:
     static void Mix(void* self, std::uint8_t* out, int bytes);
-    // Moves a playing voice on by `frames` without reading or mixing it.
-    static void Skip(Voice& v, std::int64_t frames);
+    // MixerLock's.
+    void Lock() const;
+    void Unlock() const;
     std::uint32_t Open();
     // The keeper's one step at a time, shared by the thread and Tend: what to do next, decided
     // with the mixer held, then done with it let go around SDL's calls.
@@ -144,14 +153,14 @@ private:
     bool available_ = false;    // a device opened at start-up
     std::uint32_t output_ = 0;  // SDL audio device id; 0: closed. Changed by the keeper.
     HeadlessAudioDevice quiet_;
-    std::map<std::string, std::shared_ptr<const Clip>> clips_;
+    std::map<std::string, std::shared_ptr<const PcmClip>> clips_;
     std::vector<std::string> warned_;
-    std::vector<std::unique_ptr<Voice>> voices_;  // changed only with the mixer held
-    std::vector<float> mix_;                      // the mixer thread's scratch
+    // Used only with mutex_ held. Mutable: taking the lock catches the muted voices up.
+    mutable Mixer mixer_;
     Steady::duration closeAfter_;
     SdlAudioKeeper keeper_ = SdlAudioKeeper::kThread;
     std::function<Steady::time_point()> clock_;
-    // The mixer's lock: voices, the pause and the device id. Mutable: Lock catches up.
+    // The mixer's lock: its voices, the pause and the device id.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;  // the pause or quit_ changed
     mutable bool paused_ = false;              // nothing heard; the mixer is not needed
