@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/AppNames.h"
 #include "app/FrameBody.h"
 #include "app/GameApp.h"
 #include "engine/core/Clock.h"
@@ -123,6 +124,7 @@ int DesktopApp::Run() {
 
 bool DesktopApp::Open() {
     engine::SdlWindowOptions w;
+    app::NameTheGame(w);
     w.width = options_.width;
     w.height = options_.height;
     w.fullscreen = options_.fullscreen;

@@ -45,7 +45,7 @@ public:
         GameObject& cam = scene_->CreateGameObject("Main Camera");
         camera_ = &cam.AddComponent<Camera>([](Camera& c) { c.orthographicSize = 9.6f; });
         GameObject& root = scene_->CreateGameObject("Canvas");
-        root.AddComponent<Canvas>();
+        root.AddComponent<Canvas>([](Canvas& c) { c.defaultFont = "Quicksand-Bold"; });
         GameObject& title = scene_->CreateGameObject("Title", &root.transform());
         title.AddComponent<RectTransform>([](RectTransform& r) {
             r.Stretch({0, 1}, {1, 1}, {0, -300}, {0, 0});

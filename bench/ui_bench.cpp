@@ -33,7 +33,7 @@ public:
         GameObject& cam = scene_->CreateGameObject("Main Camera");
         camera_ = &cam.AddComponent<Camera>([](Camera& c) { c.orthographicSize = 9.6f; });
         GameObject& root = scene_->CreateGameObject("Canvas");
-        root.AddComponent<Canvas>();
+        root.AddComponent<Canvas>([](Canvas& c) { c.defaultFont = "Quicksand-Bold"; });
         auto digits = std::make_shared<SpriteSet>();
         digits->name = "digits";
         for (int d = 0; d < 10; ++d)

@@ -60,7 +60,7 @@ engine::GameObject* AdCard::Parent() {
     // The board alone has no canvas: the card brings its own, above the world.
     if (GameObject* own = ownCanvas_.get()) return own;
     GameObject& own = scene().CreateGameObject("AdCanvas");
-    own.AddComponent<engine::Canvas>();
+    own.AddComponent<engine::Canvas>([](engine::Canvas& c) { c.defaultFont = ui::kFont; });
     ownCanvas_ = own.handle();
     return &own;
 }

@@ -384,7 +384,8 @@ ScreenTemplates::~ScreenTemplates() = default;
 
 void ScreenTemplates::Build(engine::Scene& scene) const {
     GameObject& canvas = scene.CreateGameObject("Canvas");
-    auto& ui = canvas.AddComponent<engine::Canvas>();
+    auto& ui = canvas.AddComponent<engine::Canvas>(
+        [](engine::Canvas& c) { c.defaultFont = scene::ui::kFont; });
     // The level number's digits, drawn by rich labels through "<sprite=N>".
     auto digits = std::make_shared<engine::SpriteSet>();
     digits->name = kDigitSet;

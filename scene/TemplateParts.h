@@ -20,6 +20,9 @@ inline constexpr engine::Color kAqua{0.357f, 0.753f, 0.706f};           // main 
 inline constexpr engine::Color kBandTop{0.749f, 0.886f, 0.863f};     // background's top (#BFE2DC)
 inline constexpr engine::Color kBandBottom{0.953f, 0.906f, 0.843f};  // and bottom (#F3E7D7)
 
+// The font of every label that names none: assets/fonts/<kFont>.ttf.
+inline constexpr const char* kFont = "Quicksand-Bold";
+
 // A sprite of the UI atlas by name, at the pixel size it was drawn for.
 engine::Sprite UiSprite(const std::string& name, int w, int h);
 

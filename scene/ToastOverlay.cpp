@@ -1,4 +1,5 @@
 #include "scene/ToastOverlay.h"
+#include "scene/TemplateParts.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -11,7 +12,7 @@ namespace scene {
 
 void BuildToastOverlay(engine::Scene& scene) {
     engine::GameObject& root = scene.CreateGameObject("ToastCanvas");
-    root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::Canvas>([](engine::Canvas& c) { c.defaultFont = ui::kFont; });
     engine::GameObject& card = scene.CreateGameObject("Toast", &root.transform());
     // Its size follows the text (ToastCard::FitText); it stands on its bottom edge.
     auto& frame = card.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {

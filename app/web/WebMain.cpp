@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/AppNames.h"
 #include "app/FrameBody.h"
 #include "app/GameApp.h"
 #include "app/runner/ScreenControls.h"
@@ -181,6 +182,7 @@ int Run() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     engine::SdlWindowOptions w;
+    app::NameTheGame(w);
     w.width = cssW >= 64 ? static_cast<int>(cssW) : 540;
     w.height = cssH >= 64 ? static_cast<int>(cssH) : 960;
     w.assetsDir = kAssetsDir;

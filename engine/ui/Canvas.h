@@ -39,7 +39,8 @@ class Canvas : public Component {
 public:
     Vector2 referenceResolution{1080, 1920};
     float widestAspect = 3.0f / 4.0f;
-    std::string defaultFont = "Quicksand-Bold";
+    // The font of labels that name none (by FontLibrary name); empty: they draw no text.
+    std::string defaultFont;
 
     static CanvasFit Fit(int screenWidth, int screenHeight, Vector2 reference, float widestAspect,
                          SafeInsets insets = {});

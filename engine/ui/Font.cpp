@@ -231,6 +231,7 @@ int FontLibrary::atlasGrowths() const {
 }
 
 Font* FontLibrary::Get(const std::string& name) {
+    if (name.empty()) return nullptr;  // no font asked for: nothing to warn about
     if (auto it = fonts_.find(name); it != fonts_.end()) return it->second.get();
     if (failed_.contains(name)) return nullptr;
     const std::string entry = folder_ + "/" + name + ".ttf";

@@ -16,6 +16,7 @@
 #include "game/effects/SkeletonAnimatorController.h"
 #include "game/support/EventManager.h"
 #include "scene/Mascot.h"
+#include "scene/TemplateParts.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/Shots.h"
 
@@ -28,7 +29,8 @@ protected:
     void SetUp() override {
         game.Start();
         engine::GameObject& canvasObject = game.scene->CreateGameObject("Canvas");
-        canvas = &canvasObject.AddComponent<engine::Canvas>();
+        canvas = &canvasObject.AddComponent<engine::Canvas>(
+            [](engine::Canvas& c) { c.defaultFont = scene::ui::kFont; });
         box = &mascots.Build(*game.scene, canvasObject, {0, 1}, {200, -300});
         character = box->transform()
                         .Find("Character")

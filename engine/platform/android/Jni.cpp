@@ -102,7 +102,7 @@ GlobalRef& GlobalRef::operator=(GlobalRef&& other) noexcept {
 
 void GlobalRef::Reset() {
     if (object_ == nullptr) return;
-    ScopedAttach attach("plugboard-release");
+    ScopedAttach attach("native-release");
     if (attach.env() != nullptr) attach.env()->DeleteGlobalRef(object_);
     object_ = nullptr;
 }

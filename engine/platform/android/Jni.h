@@ -20,7 +20,7 @@ JavaVM* Vm();
 class ScopedAttach {
 public:
     // `name` shows in the VM's thread list while attached.
-    explicit ScopedAttach(const char* name = "plugboard-native");
+    explicit ScopedAttach(const char* name = "native");
     ~ScopedAttach();
     ScopedAttach(const ScopedAttach&) = delete;
     ScopedAttach& operator=(const ScopedAttach&) = delete;

@@ -18,7 +18,7 @@ ToastBridge::Activity JniToastBridge::CurrentActivity() {
 }
 
 void JniToastBridge::Show(Activity, std::string text, ToastDuration duration) {
-    ScopedAttach attach("plugboard-toast");
+    ScopedAttach attach("toast-bridge");
     JNIEnv* env = attach.env();
     if (env == nullptr) return;
     LocalFrame frame(env, 2);

@@ -410,16 +410,16 @@ void JsonFilePreferenceStore::DeleteKey(const std::string& key) {
     Changed();
 }
 
-fs::path DefaultDataFolder() {
+fs::path DefaultDataFolder(const std::string& name) {
     // Relative XDG paths are invalid by the XDG rules and are ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
         fs::path base = xdg;
-        if (base.is_absolute()) return base / "plugboard";
+        if (base.is_absolute()) return base / name;
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return fs::path(home) / ".local" / "share" / "plugboard";
+        return fs::path(home) / ".local" / "share" / name;
     }
-    return fs::path("plugboard");
+    return fs::path(name);
 }
 
 }  // namespace engine

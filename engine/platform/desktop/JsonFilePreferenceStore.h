@@ -83,8 +83,8 @@ PreferenceFileContents ReadPreferenceText(std::string_view text);
 std::string PreferenceFileText(const std::map<std::string, std::string>& strings,
                                const std::map<std::string, float>& floats);
 
-// Where the desktop game keeps its data: $XDG_DATA_HOME/plugboard, else
-// $HOME/.local/share/plugboard, else "plugboard" under the working directory.
-std::filesystem::path DefaultDataFolder();
+// Where a desktop app keeps its data in a folder named `name`: $XDG_DATA_HOME/<name>, else
+// $HOME/.local/share/<name>, else <name> under the working directory.
+std::filesystem::path DefaultDataFolder(const std::string& name);
 
 }  // namespace engine

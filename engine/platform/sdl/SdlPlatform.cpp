@@ -35,12 +35,15 @@ SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)
     UseAssets(options_.assetsDir);
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
+        if (options_.dataFolder.empty())
+            throw std::invalid_argument("no data folder: neither a path nor a name for it");
         // SDL_GetPrefPath needs no initialised subsystem.
-        if (char* pref = SDL_GetPrefPath("Plugboard", "plugboard")) {
+        if (char* pref =
+                SDL_GetPrefPath(options_.organisation.c_str(), options_.dataFolder.c_str())) {
             dataDir_ = pref;
             SDL_free(pref);
         } else {
-            dataDir_ = DefaultDataFolder();
+            dataDir_ = DefaultDataFolder(options_.dataFolder);
         }
     }
     prefs_ = std::make_unique<JsonFilePreferenceStore>(dataDir_);

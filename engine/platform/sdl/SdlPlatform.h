@@ -26,10 +26,14 @@ struct SdlWindowOptions {
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
-    std::string title = "Plugboard";
+    std::string title;
     std::string assetsDir;  // a folder or an archive (see OpenAssets)
-    // Where prefs.json lives; empty: SDL's per-user folder for the game.
+    // Where prefs.json lives; empty: the per-user folder SDL keeps for `organisation` and
+    // `dataFolder` (SDL_GetPrefPath), else DefaultDataFolder(dataFolder). Renaming either moves
+    // every player's saved data.
     std::filesystem::path dataDir;
+    std::string organisation;
+    std::string dataFolder;
     // The system's bars to simulate, in pixels of the drawable.
     SafeInsets safeArea;
 };

@@ -419,17 +419,17 @@ TEST(DefaultDataFolderTest, FollowsXdgThenHome) {
         fs::path expected;
     };
     const std::vector<Case> cases = {
-        {"/srv/data", "/home/p", "/srv/data/plugboard"},
-        {std::nullopt, "/home/p", "/home/p/.local/share/plugboard"},
-        {"", "/home/p", "/home/p/.local/share/plugboard"},
-        {"relative/data", "/home/p", "/home/p/.local/share/plugboard"},
-        {std::nullopt, std::nullopt, "plugboard"},
+        {"/srv/data", "/home/p", "/srv/data/somegame"},
+        {std::nullopt, "/home/p", "/home/p/.local/share/somegame"},
+        {"", "/home/p", "/home/p/.local/share/somegame"},
+        {"relative/data", "/home/p", "/home/p/.local/share/somegame"},
+        {std::nullopt, std::nullopt, "somegame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.string());
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(DefaultDataFolder(), c.expected);
+        EXPECT_EQ(DefaultDataFolder("somegame"), c.expected);
     }
 }
 

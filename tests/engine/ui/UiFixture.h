@@ -29,7 +29,9 @@ protected:
             c.backgroundColor = engine::Color::black();
         });
         canvasObject = &scene.CreateGameObject("Canvas");
-        canvas = &canvasObject->AddComponent<engine::Canvas>();
+        // The game's font, as its canvases name it.
+        canvas = &canvasObject->AddComponent<engine::Canvas>(
+            [](engine::Canvas& c) { c.defaultFont = "Quicksand-Bold"; });
     }
 
     // A child of `parent` (the canvas when null) with a RectTransform of a fixed size.
