@@ -228,6 +228,9 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
         return nullptr;
     }
     const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const bool tinted = image.rgba != 0xFFFFFFFFu;
+    auto inside = [](float a, float b) { return a >= 0 && a < 1 && b >= 0 && b < 1; };
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(at) +
                                                               static_cast<std::size_t>(y) *
@@ -236,16 +239,21 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
         const float qy = static_cast<float>(area.y0 + y) + 0.5f - corner.y;
         float u = qx * dudx + qy * dudy;
         float v = qx * dvdx + qy * dvdy;
-        for (int x = 0; x < w; ++x, u += dudx, v += dvdx) {
-            std::uint32_t px = 0;
-            if (u >= 0 && u < 1 && v >= 0 && v < 1) {
-                const int sx = std::min(static_cast<int>(u * fw), sw - 1);
-                const int sy = std::min(static_cast<int>(v * fh), sh - 1);
-                px = from.At(sx, sy);
-                if (image.rgba != 0xFFFFFFFFu) px = Tint(px, image.rgba);
-            }
+        // u and v step the same way along the row, so the pixels inside the image are one run:
+        // the blank before it, the run, then blank to the row's end. The steps are added one by
+        // one as they always were, so each pixel samples what it did.
+        int x = 0;
+        for (; x < w && !inside(u, v); ++x, u += dudx, v += dvdx)
+            row[x] = 0;
+        for (; x < w && inside(u, v); ++x, u += dudx, v += dvdx) {
+            const int sx = std::min(static_cast<int>(u * fw), sw - 1);
+            const int sy = std::min(static_cast<int>(v * fh), sh - 1);
+            std::uint32_t px = from.At(sx, sy);
+            // Blending passes a clear pixel's colour over unseen: no tint for it.
+            if (tinted) px = (px >> 24) != 0 ? Tint(px, image.rgba) : 0;
             row[x] = px;
         }
+        if (x < w) std::fill(row + x, row + w, 0u);
     }
     SDL_UnlockTexture(p.texture);
     Close(from);

@@ -79,6 +79,8 @@ public:
     std::size_t pixels() const { return pixels_; }
     // Copies made so far (for tests: a tint or size that changes makes another).
     std::size_t made() const { return made_; }
+    // Pixels laid out for turned placements so far (what a pose of turned images costs).
+    std::size_t laidOut() const { return laidOut_; }
     // Lets the oldest go until they hold at most `pixels`.
     void SetPixelBudget(std::size_t pixels) {
         budget_ = pixels;
@@ -127,6 +129,7 @@ private:
     std::size_t pixels_ = 0;
     std::size_t budget_ = 1u << 20;
     std::size_t made_ = 0;
+    std::size_t laidOut_ = 0;
     std::int64_t frame_ = 0;
 };
 
