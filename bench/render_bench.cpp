@@ -1,20 +1,35 @@
 // One 1080 x 1920 frame of a six-piece level with a piece being dragged, drawn off-screen by
 // SDL's software renderer: over the kept picture of what stands still (as the game draws), and
-// from scratch; the piece circling on the spot and swept across the board.
+// from scratch; the piece circling on the spot and swept across the board. And one pose of the
+// guided first level left alone, the frame the window wakes for.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "bench/DragScene.h"
 #include "engine/platform/sdl/OffscreenRenderer.h"
 #include "engine/render/DrawList.h"
+#include "scene/TeachPointer.h"
 
 namespace {
 
 using benchscene::DragScene;
+using benchscene::kFrameMicros;
 using benchscene::kHeight;
 using benchscene::kWidth;
+
+// The machine's load over the last minute, beside each figure: a shared machine's timings move
+// with it.
+void NoteLoad(benchmark::State& state) {
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+}
 
 // `step` moves the held piece and passes one frame.
 void DrawFrames(benchmark::State& state, DragScene& game, bool keepPicture,
@@ -48,6 +63,7 @@ void DrawFrames(benchmark::State& state, DragScene& game, bool keepPicture,
     state.counters["copies"] = copies / frames;
     if (const engine::DrawnCopies* made = out.renderer().copies())
         state.counters["copy_kpx"] = static_cast<double>(made->pixels()) / 1000;
+    NoteLoad(state);
 }
 
 void Circling(benchmark::State& state, bool keepPicture) {
@@ -103,6 +119,73 @@ void BM_StepAndDrawList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepAndDrawList)->Unit(benchmark::kMicrosecond);
+
+// A first run's guided level 0 at 1080 x 1920, nobody touching, as the window loop has it: each
+// iteration sleeps (jumps game time) to the frame paced motion asked for, steps it, builds its
+// draw list and draws it when it changed. Argument 1: from 5 s, the teaching hand showing over
+// and over (it is shown again whenever its showings end); 0: after them, the idles alone.
+void BM_IdlePose(benchmark::State& state) {
+    const bool hand = state.range(0) != 0;
+    benchscene::PhoneGame game;
+    game.Build();
+    game.FramesWhileOnTop(UIType::LoadingWindow);  // a first run goes on into level 0
+    if (!benchscene::PhoneGame::OnTop(UIType::GameView))
+        throw std::runtime_error("a first run did not lead into the guided level");
+    game.Frames(hand ? 300 : 1200);
+    engine::GameObject* teach = game.scene().Find("Teach_0");
+    auto* pointer = teach != nullptr ? teach->GetComponent<scene::TeachPointer>() : nullptr;
+    if (pointer == nullptr) throw std::runtime_error("no teaching hand on level 0");
+    // Its rest before the first showing, then its showings.
+    const auto showing = static_cast<std::int64_t>((1.5 + 3 * pointer->CycleSeconds()) * 1e6);
+    engine::OffscreenRenderer out(kWidth, kHeight, PLUGBOARD_ASSETS_DIR);
+    engine::DrawList list;
+    std::uint64_t shown = 0;
+    auto wake = [&] {
+        engine::Scene& s = game.scene();
+        const std::int64_t due = s.wantedFrameMicros();
+        s.Tick(due > s.timeMicros() ? due - s.timeMicros() : kFrameMicros);
+        game.Build(list);
+        if (list.hash == shown) return false;
+        out.Draw(list);
+        shown = list.hash;
+        return true;
+    };
+    for (int i = 0; i < 30; ++i)  // images loaded, the picture made
+        wake();
+    double wakes = 0, drawn = 0, areaPixels = 0;
+    const std::size_t laidOutBefore =
+        out.renderer().copies() != nullptr ? out.renderer().copies()->laidOut() : 0;
+    const std::int64_t from = game.scene().timeMicros();
+    std::int64_t handSince = from;
+    for (auto _ : state) {
+        drawn += wake() ? 1 : 0;
+        ++wakes;
+        if (const std::vector<SDL_Rect>* areas = out.renderer().ChangedAreas()) {
+            for (const SDL_Rect& r : *areas)
+                areaPixels += static_cast<double>(r.w) * r.h;
+        }
+        if (hand && game.scene().timeMicros() - handSince > showing) {
+            state.PauseTiming();  // its showings over: shown again
+            teach->SetActive(false);
+            teach->SetActive(true);
+            handSince = game.scene().timeMicros();
+            state.ResumeTiming();
+        }
+    }
+    // Wake-ups a second of game time, the share that drew, and the pixels sent a drawn frame.
+    const double seconds = static_cast<double>(game.scene().timeMicros() - from) / 1e6;
+    state.counters["wakes_per_s"] = wakes / std::max(seconds, 1e-6);
+    state.counters["drawn"] = drawn / wakes;
+    state.counters["sent_kpx"] = areaPixels / std::max(drawn, 1.0) / 1000;
+    if (const engine::DrawnCopies* made = out.renderer().copies()) {
+        state.counters["copy_kpx"] = static_cast<double>(made->pixels()) / 1000;
+        // Pixels of turned images laid out again a drawn frame.
+        state.counters["laid_kpx"] =
+            static_cast<double>(made->laidOut() - laidOutBefore) / std::max(drawn, 1.0) / 1000;
+    }
+    NoteLoad(state);
+}
+BENCHMARK(BM_IdlePose)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
