@@ -187,6 +187,56 @@ void BM_IdlePose(benchmark::State& state) {
 }
 BENCHMARK(BM_IdlePose)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// One turned image laid out afresh and drawn, as a pose of the mascot's ring costs: a soft ring
+// (a quarter of its box shows) of 141 x 141 pixels, turned a little further each time and
+// tinted. Argument: 1 tinted, 0 not.
+void BM_TurnedCopy(benchmark::State& state) {
+    const bool tinted = state.range(0) != 0;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    constexpr int kSide = 141;
+    SDL_Texture* ring =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kSide, kSide);
+    void* at = nullptr;
+    int pitch = 0;
+    SDL_LockTexture(ring, nullptr, &at, &pitch);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(at) + y * pitch);
+        for (int x = 0; x < kSide; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - 70, static_cast<float>(y) - 70);
+            const float a = std::clamp(1 - std::fabs(d - 60) / 9, 0.f, 1.f);
+            row[x] = (static_cast<std::uint32_t>(a * 255) << 24) | 0xFFFFFFu;
+        }
+    }
+    SDL_UnlockTexture(ring);
+    double pixels = 0;
+    {
+        engine::DrawnCopies copies(r);
+        float angle = 0;
+        for (auto _ : state) {
+            angle += 0.023f;
+            const float c = std::cos(angle) * kSide, s = std::sin(angle) * kSide;
+            const engine::Vector2 across{c, s}, down{-s, c};
+            const engine::Vector2 corner = engine::Vector2{200, 200} - (across + down) * 0.5f;
+            const engine::PixelRect area{100, 100, 300, 300};
+            const engine::DrawnCopies::Laid* laid =
+                copies.Placed({"ring", 1, 0, 0, {}, tinted ? 0xF0B955C0u : 0xFFFFFFFFu}, ring,
+                              kSide, kSide, corner, across, down, area);
+            if (laid != nullptr) copies.Show(*laid, area.x0, area.y0);
+            SDL_RenderFlush(r);
+            copies.EndFrame();
+            pixels += 200 * 200;
+        }
+    }
+    state.counters["ns_per_px"] = benchmark::Counter(
+        pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    NoteLoad(state);
+    SDL_DestroyTexture(ring);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_TurnedCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -82,6 +83,78 @@ bool OpaqueInside(const std::uint32_t* px, int pitch, int w, int h, int& x, int&
 
 }  // namespace
 
+// One row of a turned image: `u` and `v` (0 to 1 across the image) at its first pixel's centre,
+// stepped by `dudx` and `dvdx`. In texels, fixed point: the positions the row steps through are
+// exact sums, so the pixels inside the image are found as one run (the blank before it, the
+// run, the blank after) and sampled without bounds checks. `first` and `last` come back as the
+// first and last pixels not fully clear (w and -1: none).
+template <bool kTinted>
+void DrawnCopies::LayRow(const SourceView& from, int sw, int sh, float u, float v, float dudx,
+                         float dvdx, std::uint32_t rgba, std::uint32_t* row, int w, int& first,
+                         int& last) {
+    constexpr int kShift = 16;
+    const double one = static_cast<double>(1 << kShift);
+    const std::int64_t u0 = std::llround(static_cast<double>(u) * sw * one);
+    const std::int64_t v0 = std::llround(static_cast<double>(v) * sh * one);
+    const std::int64_t du = std::llround(static_cast<double>(dudx) * sw * one);
+    const std::int64_t dv = std::llround(static_cast<double>(dvdx) * sh * one);
+    const std::int64_t uEnd = static_cast<std::int64_t>(sw) << kShift;
+    const std::int64_t vEnd = static_cast<std::int64_t>(sh) << kShift;
+    auto inside = [&](int x) {
+        const std::int64_t a = u0 + x * du, b = v0 + x * dv;
+        return a >= 0 && a < uEnd && b >= 0 && b < vEnd;
+    };
+    // Where the run lies, estimated, then found exactly about the estimate: both coordinates
+    // are linear in x, so the pixels inside are one run.
+    double lo = 0, hi = w;
+    auto within = [&](std::int64_t at, std::int64_t step, std::int64_t end) {
+        if (step == 0) {
+            if (at < 0 || at >= end) hi = lo - 1;
+            return;
+        }
+        double a = static_cast<double>(-at) / static_cast<double>(step);
+        double b = static_cast<double>(end - at) / static_cast<double>(step);
+        if (step < 0) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    within(u0, du, uEnd);
+    within(v0, dv, vEnd);
+    int x0 = w, x1 = w;
+    if (hi >= lo) {
+        x0 = std::clamp(static_cast<int>(std::floor(lo)) - 1, 0, w);
+        while (x0 < w && !inside(x0))
+            ++x0;
+        x1 = std::clamp(static_cast<int>(std::ceil(hi)) + 1, x0, w);
+        while (x1 > x0 && !inside(x1 - 1))
+            --x1;
+    }
+    std::fill(row, row + x0, 0u);
+    const std::uint32_t* const src = from.pixels;
+    const std::size_t pitch = static_cast<std::size_t>(from.pitch);
+    std::int64_t a = u0 + x0 * du, b = v0 + x0 * dv;
+    int f = w, l = -1;
+    for (int x = x0; x < x1; ++x, a += du, b += dv) {
+        const auto sx = static_cast<std::size_t>(a >> kShift);
+        const auto sy = static_cast<std::size_t>(b >> kShift);
+        // Most of a ring's box is clear: its texels are not read.
+        std::uint32_t px = src[sy * pitch + sx];
+        // Blending passes a clear pixel's colour over unseen: no tint for it (chosen, not
+        // branched on: a ring's rim would mispredict).
+        if constexpr (kTinted) {
+            const std::uint32_t tinted = Tint(px, rgba);
+            px = (px >> 24) != 0 ? tinted : 0;
+        }
+        row[x] = px;
+        const bool shown = (px >> 24) != 0;
+        f = shown && f == w ? x : f;
+        l = shown ? x : l;
+    }
+    std::fill(row + x1, row + w, 0u);
+    first = f;
+    last = l;
+}
+
 std::size_t DrawnCopies::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::string>()(k.image);
     auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
@@ -104,7 +177,7 @@ void DrawnCopies::Clear() {
     pixels_ = 0;
     for (auto& [name, list] : placed_) {
         for (Placement& p : list)
-            SDL_DestroyTexture(p.texture);
+            SDL_DestroyTexture(p.laid.texture);
     }
     placed_.clear();
     placedThisFrame_.clear();
@@ -119,7 +192,7 @@ void DrawnCopies::Forget(const std::string& image) {
     });
     if (auto it = placed_.find(image); it != placed_.end()) {
         for (Placement& p : it->second)
-            SDL_DestroyTexture(p.texture);
+            SDL_DestroyTexture(p.laid.texture);
         placed_.erase(it);
     }
 }
@@ -136,7 +209,7 @@ void DrawnCopies::EndFrame() {
     for (auto it = placed_.begin(); it != placed_.end();) {
         std::erase_if(it->second, [&](Placement& p) {
             if (frame_ - p.lastUsed <= 1) return false;
-            SDL_DestroyTexture(p.texture);
+            SDL_DestroyTexture(p.laid.texture);
             return true;
         });
         it = it->second.empty() ? placed_.erase(it) : std::next(it);
@@ -182,9 +255,9 @@ SDL_Texture* DrawnCopies::Begin(int w, int h, std::uint32_t*& pixels, int& pitch
     return t;
 }
 
-SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, int sh,
-                                 Vector2 corner, Vector2 across, Vector2 down,
-                                 const PixelRect& area) {
+const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, int sh,
+                                             Vector2 corner, Vector2 across, Vector2 down,
+                                             const PixelRect& area) {
     const int w = area.x1 - area.x0, h = area.y1 - area.y0;
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return nullptr;
     std::vector<Placement>& list = placed_[image.image];
@@ -192,24 +265,28 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
     if (index >= list.size()) list.resize(index + 1);
     Placement& p = list[index];
     p.lastUsed = frame_;
-    if (p.texture != nullptr && p.image == image && p.corner == corner && p.across == across &&
+    if (p.laid.texture != nullptr && p.image == image && p.corner == corner && p.across == across &&
         p.down == down && p.area == area)
-        return p.texture;
+        return &p.laid;
     const float det = across.x * down.y - across.y * down.x;
     if (std::fabs(det) < 1e-6f) return nullptr;
     SourceView from;
     if (!Open(source, sw, sh, from)) return nullptr;
-    if (p.texture == nullptr || p.width != w || p.height != h) {
-        if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (p.texture == nullptr) {
+    // A swaying image's box grows and shrinks by a few pixels from pose to pose: its texture is
+    // kept while it fits, with room to grow, so a pose makes none.
+    if (p.laid.texture == nullptr || p.width < w || p.height < h) {
+        if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
+        const int tw = std::max(w + w / 16 + 2, p.width), th = std::max(h + h / 16 + 2, p.height);
+        p.laid.texture = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, tw, th);
+        if (p.laid.texture == nullptr) {
             Close(from);
+            p.width = p.height = 0;
             return nullptr;
         }
-        p.width = w;
-        p.height = h;
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest);
+        p.width = tw;
+        p.height = th;
+        SDL_SetTextureBlendMode(p.laid.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.laid.texture, SDL_ScaleModeNearest);
     }
     p.image = image;
     p.corner = corner;
@@ -222,15 +299,18 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
     const float dvdx = -across.y / det, dvdy = across.x / det;
     void* at = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(p.texture, nullptr, &at, &pitch) != 0) {
+    if (SDL_LockTexture(p.laid.texture, nullptr, &at, &pitch) != 0) {
         Close(from);
         p.image = Key{};
         return nullptr;
     }
-    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
     laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const bool tinted = image.rgba != 0xFFFFFFFFu;
-    auto inside = [](float a, float b) { return a >= 0 && a < 1 && b >= 0 && b < 1; };
+    // Per row: the pixels that show (from the first to the last not fully clear) and the run of
+    // full alpha through their middle, for the pieces below.
+    thread_local std::vector<Span> shows, solid;
+    shows.assign(static_cast<std::size_t>(h), Span{});
+    solid.assign(static_cast<std::size_t>(h), Span{});
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(at) +
                                                               static_cast<std::size_t>(y) *
@@ -239,25 +319,85 @@ SDL_Texture* DrawnCopies::Placed(const Key& image, SDL_Texture* source, int sw, 
         const float qy = static_cast<float>(area.y0 + y) + 0.5f - corner.y;
         float u = qx * dudx + qy * dudy;
         float v = qx * dvdx + qy * dvdy;
-        // u and v step the same way along the row, so the pixels inside the image are one run:
-        // the blank before it, the run, then blank to the row's end. The steps are added one by
-        // one as they always were, so each pixel samples what it did.
-        int x = 0;
-        for (; x < w && !inside(u, v); ++x, u += dudx, v += dvdx)
-            row[x] = 0;
-        for (; x < w && inside(u, v); ++x, u += dudx, v += dvdx) {
-            const int sx = std::min(static_cast<int>(u * fw), sw - 1);
-            const int sy = std::min(static_cast<int>(v * fh), sh - 1);
-            std::uint32_t px = from.At(sx, sy);
-            // Blending passes a clear pixel's colour over unseen: no tint for it.
-            if (tinted) px = (px >> 24) != 0 ? Tint(px, image.rgba) : 0;
-            row[x] = px;
+        int first = w, last = -1;
+        if (tinted) {
+            LayRow<true>(from, sw, sh, u, v, dudx, dvdx, image.rgba, row, w, first, last);
+        } else {
+            LayRow<false>(from, sw, sh, u, v, dudx, dvdx, image.rgba, row, w, first, last);
         }
-        if (x < w) std::fill(row + x, row + w, 0u);
+        Span& s = shows[static_cast<std::size_t>(y)];
+        if (last < first) continue;
+        s = {first, last + 1};
+        int l = (first + last) / 2, e = l;
+        if ((row[l] >> 24) != 0xFF) continue;
+        while (l > first && (row[l - 1] >> 24) == 0xFF)
+            --l;
+        while (e <= last && (row[e] >> 24) == 0xFF)
+            ++e;
+        solid[static_cast<std::size_t>(y)] = {l, e};
     }
-    SDL_UnlockTexture(p.texture);
+    SDL_UnlockTexture(p.laid.texture);
     Close(from);
-    return p.texture;
+    Cut(shows, solid, p.laid.pieces);
+    return &p.laid;
+}
+
+// Bands of rows, each cut to the columns its rows show; the run all of a band's rows hold at
+// full alpha, when wide enough, is copied apart (blending passes such pixels unchanged, at
+// several times the cost). Bands are tall enough that the blits stay few.
+void DrawnCopies::Cut(const std::vector<Span>& shows, const std::vector<Span>& solid,
+                      std::vector<Laid::Piece>& pieces) {
+    constexpr int kBand = 24, kSolidMinimum = 24;
+    pieces.clear();
+    const int h = static_cast<int>(shows.size());
+    for (int top = 0; top < h; top += kBand) {
+        const int bottom = std::min(top + kBand, h);
+        int x0 = std::numeric_limits<int>::max(), x1 = -1;
+        int s0 = 0, s1 = std::numeric_limits<int>::max();
+        int y0 = -1, y1 = -1;  // the band's rows that show anything
+        for (int y = top; y < bottom; ++y) {
+            const Span& r = shows[static_cast<std::size_t>(y)];
+            const Span& o = solid[static_cast<std::size_t>(y)];
+            if (r.end > r.begin) {
+                x0 = std::min(x0, r.begin);
+                x1 = std::max(x1, r.end);
+                if (y0 < 0) y0 = y;
+                y1 = y + 1;
+            }
+            s0 = std::max(s0, o.begin);
+            s1 = std::min(s1, o.end);
+        }
+        if (y0 < 0) continue;
+        if (s1 - s0 < kSolidMinimum || y0 != top || y1 != bottom) {
+            pieces.push_back({x0, y0, x1 - x0, y1 - y0, false});
+            continue;
+        }
+        if (s0 > x0) pieces.push_back({x0, top, s0 - x0, bottom - top, false});
+        pieces.push_back({s0, top, s1 - s0, bottom - top, true});
+        if (x1 > s1) pieces.push_back({s1, top, x1 - s1, bottom - top, false});
+    }
+}
+
+void DrawnCopies::Show(const Laid& laid, int x, int y) {
+    bool anySolid = false;
+    for (const Laid::Piece& piece : laid.pieces) {
+        if (piece.solid) {
+            anySolid = true;
+            continue;
+        }
+        const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
+        const SDL_Rect to{x + piece.x, y + piece.y, piece.w, piece.h};
+        SDL_RenderCopy(renderer_, laid.texture, &from, &to);
+    }
+    if (!anySolid) return;
+    SDL_SetTextureBlendMode(laid.texture, SDL_BLENDMODE_NONE);
+    for (const Laid::Piece& piece : laid.pieces) {
+        if (!piece.solid) continue;
+        const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
+        const SDL_Rect to{x + piece.x, y + piece.y, piece.w, piece.h};
+        SDL_RenderCopy(renderer_, laid.texture, &from, &to);
+    }
+    SDL_SetTextureBlendMode(laid.texture, SDL_BLENDMODE_BLEND);
 }
 
 void DrawnCopies::MakeRoom(std::size_t pixels) {

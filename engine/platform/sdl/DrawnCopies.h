@@ -59,13 +59,26 @@ public:
     // The copy for `key` of `source` (an image texture of `sourceWidth` x `sourceHeight`),
     // made now when missing; nullptr when it cannot be made.
     const Copy* Get(const Key& key, SDL_Texture* source, int sourceWidth, int sourceHeight);
+    // An image laid out for one placement at any angle, and how to draw it: the pieces of it
+    // that show, some copied without blending (see Show).
+    struct Laid {
+        SDL_Texture* texture = nullptr;
+        struct Piece {
+            int x = 0, y = 0, w = 0, h = 0;  // in the texture, which holds the image from (0, 0)
+            bool solid = false;              // full alpha throughout
+        };
+        std::vector<Piece> pieces;
+    };
     // An image laid on a parallelogram at any angle (a character's sway, a turning ring): its
     // top-left corner at `corner`, its top edge along `across` and its left edge along `down`,
     // pixels. Filled over the whole pixels of `area` (within the output) whose centres it
-    // covers, tinted, and kept for as long as it is drawn just so; the copy's top-left goes at
-    // (area.x0, area.y0). nullptr when it cannot be made.
-    SDL_Texture* Placed(const Key& image, SDL_Texture* source, int sourceWidth, int sourceHeight,
-                        Vector2 corner, Vector2 across, Vector2 down, const PixelRect& area);
+    // covers, tinted, and kept for as long as it is drawn just so; its top-left goes at
+    // (area.x0, area.y0). nullptr when it cannot be made. Valid until the next EndFrame.
+    const Laid* Placed(const Key& image, SDL_Texture* source, int sourceWidth, int sourceHeight,
+                       Vector2 corner, Vector2 across, Vector2 down, const PixelRect& area);
+    // Draws `laid` with its top-left at (x, y): the pieces that show, blended, and those of full
+    // alpha copied, as blending them would leave them.
+    void Show(const Laid& laid, int x, int y);
     // A glyph atlas (white at its coverage) tinted as a whole, for labels of that colour.
     SDL_Texture* Tinted(const Key& key, const GeneratedImage& atlas);
 
@@ -92,8 +105,8 @@ private:
         std::size_t operator()(const Key& k) const;
     };
     struct Placement {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
+        Laid laid;
+        int width = 0, height = 0;  // of its texture
         Key image;
         Vector2 corner, across, down;
         PixelRect area;
@@ -111,6 +124,15 @@ private:
                           static_cast<std::size_t>(x)];
         }
     };
+    struct Span {
+        int begin = 0, end = 0;
+    };
+    static void Cut(const std::vector<Span>& shows, const std::vector<Span>& solid,
+                    std::vector<Laid::Piece>& pieces);
+    template <bool kTinted>
+    static void LayRow(const SourceView& from, int sw, int sh, float u, float v, float dudx,
+                       float dvdx, std::uint32_t rgba, std::uint32_t* row, int w, int& first,
+                       int& last);
     bool Open(SDL_Texture* source, int sw, int sh, SourceView& view);
     static void Close(SourceView& view);
     bool ReadBack(SDL_Texture* source, int sw, int sh, std::vector<std::uint32_t>& into);
