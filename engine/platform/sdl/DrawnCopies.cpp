@@ -90,7 +90,7 @@ bool OpaqueInside(const std::uint32_t* px, int pitch, int w, int h, int& x, int&
 // first and last pixels not fully clear (w and -1: none).
 template <bool kTinted>
 void DrawnCopies::LayRow(const SourceView& from, int sw, int sh, float u, float v, float dudx,
-                         float dvdx, std::uint32_t rgba, std::uint32_t* row, int w, int& first,
+                         float dvdx, const TintTable* tint, std::uint32_t* row, int w, int& first,
                          int& last) {
     constexpr int kShift = 16;
     const double one = static_cast<double>(1 << kShift);
@@ -137,12 +137,12 @@ void DrawnCopies::LayRow(const SourceView& from, int sw, int sh, float u, float 
     for (int x = x0; x < x1; ++x, a += du, b += dv) {
         const auto sx = static_cast<std::size_t>(a >> kShift);
         const auto sy = static_cast<std::size_t>(b >> kShift);
-        // Most of a ring's box is clear: its texels are not read.
         std::uint32_t px = src[sy * pitch + sx];
         // Blending passes a clear pixel's colour over unseen: no tint for it (chosen, not
         // branched on: a ring's rim would mispredict).
         if constexpr (kTinted) {
-            const std::uint32_t tinted = Tint(px, rgba);
+            const std::uint32_t tinted = tint->alpha[px >> 24] | tint->red[(px >> 16) & 0xFF] |
+                                         tint->green[(px >> 8) & 0xFF] | tint->blue[px & 0xFF];
             px = (px >> 24) != 0 ? tinted : 0;
         }
         row[x] = px;
@@ -306,6 +306,18 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
     }
     laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const bool tinted = image.rgba != 0xFFFFFFFFu;
+    // The tint channel by channel, as Tint rounds it: four look-ups a pixel instead of four
+    // multiplications and divisions.
+    thread_local TintTable tint;
+    if (tinted) {
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            const std::uint32_t one = Tint(c * 0x01010101u, image.rgba);
+            tint.alpha[c] = one & 0xFF000000u;
+            tint.red[c] = one & 0xFF0000u;
+            tint.green[c] = one & 0xFF00u;
+            tint.blue[c] = one & 0xFFu;
+        }
+    }
     // Per row: the pixels that show (from the first to the last not fully clear) and the run of
     // full alpha through their middle, for the pieces below.
     thread_local std::vector<Span> shows, solid;
@@ -321,9 +333,9 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         float v = qx * dvdx + qy * dvdy;
         int first = w, last = -1;
         if (tinted) {
-            LayRow<true>(from, sw, sh, u, v, dudx, dvdx, image.rgba, row, w, first, last);
+            LayRow<true>(from, sw, sh, u, v, dudx, dvdx, &tint, row, w, first, last);
         } else {
-            LayRow<false>(from, sw, sh, u, v, dudx, dvdx, image.rgba, row, w, first, last);
+            LayRow<false>(from, sw, sh, u, v, dudx, dvdx, nullptr, row, w, first, last);
         }
         Span& s = shows[static_cast<std::size_t>(y)];
         if (last < first) continue;

@@ -129,9 +129,12 @@ private:
     };
     static void Cut(const std::vector<Span>& shows, const std::vector<Span>& solid,
                     std::vector<Laid::Piece>& pieces);
+    struct TintTable {
+        std::uint32_t alpha[256], red[256], green[256], blue[256];
+    };
     template <bool kTinted>
     static void LayRow(const SourceView& from, int sw, int sh, float u, float v, float dudx,
-                       float dvdx, std::uint32_t rgba, std::uint32_t* row, int w, int& first,
+                       float dvdx, const TintTable* tint, std::uint32_t* row, int w, int& first,
                        int& last);
     bool Open(SDL_Texture* source, int sw, int sh, SourceView& view);
     static void Close(SourceView& view);
