@@ -228,8 +228,7 @@ void BM_TurnedCopy(benchmark::State& state) {
             pixels += 200 * 200;
         }
     }
-    state.counters["ns_per_px"] = benchmark::Counter(
-        pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["px_per_s"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
     NoteLoad(state);
     SDL_DestroyTexture(ring);
     SDL_DestroyRenderer(r);
