@@ -115,21 +115,27 @@ bool KeptPicture::AreasToRestore(Painter& painter, const DrawList& list) {
     // mostly overlap, so such a pair is drawn as one where that costs no more pixels. An area
     // may then have to grow to the edges of a scaled image's pixels.
     if (inOutput_) {
+        // A pass goes on from each merge rather than starting again (a dragged piece's frame
+        // has some two hundred areas); passes repeat until one merges nothing.
         for (bool merged = true; merged;) {
             merged = false;
-            for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
-                for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                for (std::size_t j = i + 1; j < areas.size() && areas[i].w > 0; ++j) {
+                    if (areas[j].w <= 0) continue;
                     SDL_Rect both;
                     SDL_UnionRect(&areas[i], &areas[j], &both);
                     const double sum = static_cast<double>(areas[i].w) * areas[i].h +
                                        static_cast<double>(areas[j].w) * areas[j].h;
                     if (static_cast<double>(both.w) * both.h > sum) continue;
                     areas[i] = both;
-                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    areas[j].w = 0;
                     merged = true;
                 }
             }
         }
+        areas.erase(
+            std::remove_if(areas.begin(), areas.end(), [](const SDL_Rect& a) { return a.w <= 0; }),
+            areas.end());
         for (SDL_Rect& a : areas)
             painter.Fit(list, inPicture_, a);
     }
