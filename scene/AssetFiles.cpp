@@ -328,6 +328,13 @@ std::unique_ptr<engine::SkeletonData> ReadDecorationSkeleton(const engine::Asset
     }
 }
 
+std::vector<PieceShapeInfo> PieceShapes(const std::vector<PieceTemplateData>& pieces) {
+    std::vector<PieceShapeInfo> out;
+    for (const PieceTemplateData& p : pieces)
+        out.push_back({p.name, p.columns, p.rows, p.hidden});
+    return out;
+}
+
 std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir) {
     return LoadPieceTemplates(*engine::OpenAssets(assetsDir));
 }

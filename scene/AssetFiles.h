@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/render/Color.h"
+#include "game/leveldata/LevelSet.h"
 
 namespace scene {
 
@@ -73,6 +74,8 @@ PaletteData LoadPalette(const engine::AssetSource& assets);
 // pieces.json
 std::vector<PieceTemplateData> LoadPieceTemplates(const engine::AssetSource& assets);
 std::vector<PieceTemplateData> LoadPieceTemplates(const std::string& assetsDir);
+// The templates' shapes, as the level set check and the level generator take them.
+std::vector<PieceShapeInfo> PieceShapes(const std::vector<PieceTemplateData>& pieces);
 // levels/level_NNN.json for N = 1, 2, ... until the first missing entry.
 std::vector<LevelTemplateData> LoadLevelTemplates(const engine::AssetSource& assets);
 std::vector<LevelTemplateData> LoadLevelTemplates(const std::string& assetsDir);

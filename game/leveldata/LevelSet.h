@@ -22,6 +22,7 @@ struct PieceShapeInfo {
     std::string name;
     int columns = 1;
     int rows = 1;
+    std::vector<int> hidden;  // cells (grid order) that are hidden Wall cells, ascending
 };
 
 class LevelSet {

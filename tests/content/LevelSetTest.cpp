@@ -16,7 +16,7 @@
 #include "game/leveldata/LevelConfigTable.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TouchDriver.h"
-#include "tools/generator/Generator.h"
+#include "tools/generator/Generate.h"
 #include "tools/solver/LevelSet.h"
 
 namespace {
@@ -284,7 +284,7 @@ TEST(LevelSetTest, NoTwoLevelsAlikeUnderTheBoardsSymmetries) {
 TEST(LevelSetTest, GeneratorRebuildsTheShippedFilesFromTheRecordedSeeds) {
     const fs::path assets(PLUGBOARD_ASSETS_DIR);
     const auto seeds = generator::ParseSeeds(ReadFile(assets / "levels" / "seeds.json"));
-    const auto templates = scene::LoadPieceTemplates(assets.string());
+    const auto templates = scene::PieceShapes(scene::LoadPieceTemplates(assets.string()));
     const auto levels = generator::Generate(templates, &seeds, nullptr);
     const fs::path out =
         fs::temp_directory_path() / ("plugboard_levels_" + std::to_string(::getpid()));

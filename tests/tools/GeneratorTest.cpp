@@ -2,7 +2,7 @@
 // limits, and candidates that always place piece by piece in tray order.
 #include <gtest/gtest.h>
 
-#include "tools/generator/Generator.h"
+#include "game/levelgen/Generator.h"
 #include "tools/solver/LevelSet.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(GeneratorTest, SignatureIgnoresTheBoardsSymmetriesAndPieceTurns) {
 }
 
 TEST(GeneratorTest, TrayLayoutKeepsToTheScreen) {
-    const auto templates = scene::LoadPieceTemplates(PLUGBOARD_ASSETS_DIR);
+    const auto templates = scene::PieceShapes(scene::LoadPieceTemplates(PLUGBOARD_ASSETS_DIR));
     auto named = [&](const std::string& name) {
         for (const auto& t : templates) {
             if (t.name == name) return &t;
@@ -87,7 +87,7 @@ TEST(GeneratorTest, TrayLayoutKeepsToTheScreen) {
 }
 
 TEST(GeneratorTest, CandidatesPlaceInTrayOrderFromUnturnedTrayPieces) {
-    const auto templates = scene::LoadPieceTemplates(PLUGBOARD_ASSETS_DIR);
+    const auto templates = scene::PieceShapes(scene::LoadPieceTemplates(PLUGBOARD_ASSETS_DIR));
     for (const generator::Recipe& recipe : generator::Curve()) {
         if (recipe.id % 7 != 1) continue;  // a spread of the curve keeps this quick
         for (std::uint32_t seed = 0; seed < 5; ++seed) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/solver/Solver.h"
+#include "game/levelgen/Solver.h"
 
 namespace {
 

@@ -4,10 +4,13 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "tools/generator/Generator.h"
+#include "game/levelgen/Endless.h"
+#include "scene/AssetFiles.h"
+#include "tools/generator/Generate.h"
 
 namespace {
 
@@ -16,8 +19,12 @@ int Usage() {
         stderr,
         "usage: plugboard-generate --out DIR [--seeds FILE] [--templates DIR]\n"
         "       plugboard-generate --explore ID [--tries N | --show SEED] [--templates DIR]\n"
+        "       plugboard-generate --endless FROM-TO --out DIR [--templates DIR]\n"
+        "       plugboard-generate --daily YYYY-MM-DD --out DIR [--templates DIR]\n"
         "  --templates: the folder holding pieces.json (default: the --out folder, or\n"
-        "  assets with --explore)\n");
+        "  assets with --explore, --endless and --daily)\n"
+        "  --endless: endless steps FROM to TO as levels 1, 2, ...; --daily: that day's puzzle\n"
+        "  as level 1; both write the level table and level files\n");
     return 2;
 }
 
@@ -105,10 +112,43 @@ int Explore(const generator::Templates& templates, int id, int tries, std::int64
     return 0;
 }
 
+// "FROM-TO" with 1 <= FROM <= TO.
+bool ParseSteps(const std::string& text, int& from, int& to) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    char* end = nullptr;
+    const long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + dash) return false;
+    const long b = std::strtol(text.c_str() + dash + 1, &end, 10);
+    if (*end != '\0' || a < 1 || b < a || b > 1'000'000) return false;
+    from = static_cast<int>(a);
+    to = static_cast<int>(b);
+    return true;
+}
+
+// Made levels, numbered from 1 so that what reads the shipped set reads them.
+int WriteMade(const generator::Templates& templates, const std::string& out, int from, int to,
+              const std::optional<generator::CivilDate>& day) {
+    std::vector<generator::Level> levels;
+    for (int step = from; step <= to; ++step) {
+        const int id = static_cast<int>(levels.size()) + 1;
+        const std::uint32_t seed = day ? generator::DailySeed(*day) : generator::EndlessSeed(step);
+        levels.push_back(generator::MakeLevel(step, seed, templates, id));
+        const generator::Level& l = levels.back();
+        std::fprintf(stderr, "level %d: step %d, seed %s, %zu pieces, %d layouts, %llu nodes\n", id,
+                     step, generator::SeedText(seed).c_str(), l.puzzle.pieces.size(),
+                     l.rating.layouts, static_cast<unsigned long long>(l.rating.nodes));
+    }
+    generator::WriteLevelFiles(out, levels);
+    std::fprintf(stderr, "wrote %zu levels to %s\n", levels.size(), out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string out, seedsPath, templatesDir;
+    std::string endless, daily;
     int explore = 0, tries = 200;
     std::int64_t show = -1;
     for (int i = 1; i < argc; ++i) {
@@ -120,6 +160,10 @@ int main(int argc, char** argv) {
             seedsPath = argv[++i];
         } else if (arg == "--templates") {
             templatesDir = argv[++i];
+        } else if (arg == "--endless") {
+            endless = argv[++i];
+        } else if (arg == "--daily") {
+            daily = argv[++i];
         } else if (arg == "--explore") {
             explore = std::atoi(argv[++i]);
         } else if (arg == "--show") {
@@ -132,9 +176,30 @@ int main(int argc, char** argv) {
     }
     try {
         if (explore == 0 && out.empty()) return Usage();
-        if (templatesDir.empty()) templatesDir = explore > 0 ? "assets" : out;
-        const generator::Templates templates = scene::LoadPieceTemplates(templatesDir);
+        const bool made = !endless.empty() || !daily.empty();
+        if (made && (!endless.empty() == !daily.empty() || explore > 0 || !seedsPath.empty()))
+            return Usage();
+        if (templatesDir.empty()) templatesDir = explore > 0 || made ? "assets" : out;
+        const generator::Templates templates =
+            scene::PieceShapes(scene::LoadPieceTemplates(templatesDir));
         if (explore > 0) return Explore(templates, explore, tries, show);
+        if (!endless.empty()) {
+            int from = 0, to = 0;
+            if (!ParseSteps(endless, from, to)) {
+                std::fprintf(stderr, "plugboard-generate: --endless takes FROM-TO, steps from 1\n");
+                return 2;
+            }
+            return WriteMade(templates, out, from, to, std::nullopt);
+        }
+        if (!daily.empty()) {
+            const auto day = generator::ParseDate(daily);
+            if (!day) {
+                std::fprintf(stderr, "plugboard-generate: --daily takes a date YYYY-MM-DD\n");
+                return 2;
+            }
+            const int step = generator::DailyStep(*day);
+            return WriteMade(templates, out, step, step, day);
+        }
 
         std::vector<generator::SeedRecord> seeds;
         if (!seedsPath.empty()) seeds = generator::ParseSeeds(ReadFile(seedsPath));

@@ -2,7 +2,6 @@
 // file's solution numbers.
 #include "tools/solver/LevelSet.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -40,33 +39,6 @@ Piece PieceOf(const LevelConfigInfo& row, int k,
         Cell c = CellFromCodes(code, i < dirs->second.size() ? dirs->second[i] : 0);
         p.cells.push_back(c);
     }
-    return p;
-}
-
-engine::Vector2 CentreOf(const Piece& unturned, const Placement& p) {
-    const bool swapped = (p.turns & 1) != 0;
-    const int w = swapped ? unturned.rows : unturned.columns;
-    const int h = swapped ? unturned.columns : unturned.rows;
-    return {static_cast<float>(p.x - 3) + static_cast<float>(w - 1) / 2,
-            static_cast<float>(p.y - 3) + static_cast<float>(h - 1) / 2};
-}
-
-float AngleOf(int turns) {
-    return static_cast<float>((4 - (turns & 3)) % 4 * 90);
-}
-
-std::optional<Placement> PlacementOf(const Piece& unturned, int piece, engine::Vector2 centre,
-                                     float angle) {
-    float a = std::fmod(angle, 360.0f);
-    if (a < 0) a += 360.0f;
-    if (a != std::round(a) || static_cast<int>(a) % 90 != 0) return std::nullopt;
-    const int turns = (4 - static_cast<int>(a) / 90) % 4;
-    Placement p{piece, turns, 0, 0};
-    const engine::Vector2 origin = CentreOf(unturned, p);  // centre with the corner on (0, 0)
-    const float x = centre.x - origin.x, y = centre.y - origin.y;
-    if (x != std::round(x) || y != std::round(y)) return std::nullopt;
-    p.x = static_cast<int>(x);
-    p.y = static_cast<int>(y);
     return p;
 }
 

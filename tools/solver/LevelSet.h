@@ -8,8 +8,8 @@
 
 #include "engine/core/Math.h"
 #include "game/leveldata/LevelConfigInfo.h"
+#include "game/levelgen/Solver.h"
 #include "scene/AssetFiles.h"
-#include "tools/solver/Solver.h"
 
 namespace solver {
 
@@ -34,12 +34,5 @@ LevelSet LoadLevelSet(const std::string& assetsDir);
 // The tray piece k of a table row, unturned.
 Piece PieceOf(const LevelConfigInfo& row, int k,
               const std::vector<scene::PieceTemplateData>& templates);
-
-// Solution place of a piece: the level-space centre and the z angle in degrees the game
-// expects, and back again.
-engine::Vector2 CentreOf(const Piece& unturned, const Placement& p);
-float AngleOf(int turns);
-std::optional<Placement> PlacementOf(const Piece& unturned, int piece, engine::Vector2 centre,
-                                     float angle);
 
 }  // namespace solver

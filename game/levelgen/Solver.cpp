@@ -1,8 +1,9 @@
 // The board model and the search: depth first over (piece, turn, square), merging board states
 // reached twice so that orders which lead to the same board are explored once.
-#include "tools/solver/Solver.h"
+#include "game/levelgen/Solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
@@ -431,6 +432,33 @@ bool PlaysThrough(const Puzzle& puzzle, const std::vector<Placement>& steps) {
 Result Solve(const Puzzle& puzzle, const Options& options) {
     Search search(puzzle, options);
     return search.Run();
+}
+
+engine::Vector2 CentreOf(const Piece& unturned, const Placement& p) {
+    const bool swapped = (p.turns & 1) != 0;
+    const int w = swapped ? unturned.rows : unturned.columns;
+    const int h = swapped ? unturned.columns : unturned.rows;
+    return {static_cast<float>(p.x - 3) + static_cast<float>(w - 1) / 2,
+            static_cast<float>(p.y - 3) + static_cast<float>(h - 1) / 2};
+}
+
+float AngleOf(int turns) {
+    return static_cast<float>((4 - (turns & 3)) % 4 * 90);
+}
+
+std::optional<Placement> PlacementOf(const Piece& unturned, int piece, engine::Vector2 centre,
+                                     float angle) {
+    float a = std::fmod(angle, 360.0f);
+    if (a < 0) a += 360.0f;
+    if (a != std::round(a) || static_cast<int>(a) % 90 != 0) return std::nullopt;
+    const int turns = (4 - static_cast<int>(a) / 90) % 4;
+    Placement p{piece, turns, 0, 0};
+    const engine::Vector2 origin = CentreOf(unturned, p);  // centre with the corner on (0, 0)
+    const float x = centre.x - origin.x, y = centre.y - origin.y;
+    if (x != std::round(x) || y != std::round(y)) return std::nullopt;
+    p.x = static_cast<int>(x);
+    p.y = static_cast<int>(y);
+    return p;
 }
 
 }  // namespace solver

@@ -1,14 +1,9 @@
 // The generator's output files, written by hand so that the bytes depend on nothing but the
 // levels (no locale, no float printing, fixed member order).
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <cstdlib>
 
-#include "tools/generator/Generator.h"
-#include "tools/solver/LevelSet.h"
+#include "game/levelgen/Generator.h"
 
 namespace generator {
 namespace {
@@ -64,13 +59,6 @@ std::string KindsOf(const Level& level) {
         s += names[k];
     }
     return s;
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -138,21 +126,12 @@ std::string SeedsText(const std::vector<Level>& levels) {
     return s;
 }
 
-std::vector<SeedRecord> ParseSeeds(const std::string& text) {
-    std::vector<SeedRecord> out;
-    const nlohmann::json doc = nlohmann::json::parse(text);
-    for (const nlohmann::json& e : doc.at("levels")) {
-        out.push_back({e.at("id").get<int>(), e.at("seed").get<std::uint32_t>()});
-    }
-    return out;
-}
-
 std::string ReadmeText(const std::vector<Level>& levels) {
     std::string s =
         "# The shipped levels\n\n"
         "Written by `plugboard-generate` (tools/generator) together with the level files, the "
         "level\n"
-        "table and `seeds.json`; edit the curve in `tools/generator/Curve.cpp`, not these files.\n"
+        "table and `seeds.json`; edit the curve in `game/levelgen/Curve.cpp`, not these files.\n"
         "Rebuild the set from the recorded seeds with\n\n"
         "    build/dev/tools/plugboard-generate --out assets --seeds assets/levels/seeds.json\n\n"
         "or search new seeds by leaving `--seeds` out.\n\n"
@@ -173,24 +152,6 @@ std::string ReadmeText(const std::vector<Level>& levels) {
              (l.rating.capped ? "+" : "") + " | " + std::to_string(l.rating.nodes) + " |\n";
     }
     return s;
-}
-
-void WriteFiles(const std::string& dir, const std::vector<Level>& levels) {
-    namespace fs = std::filesystem;
-    const fs::path root(dir);
-    fs::create_directories(root / "tables");
-    fs::create_directories(root / "levels");
-    WriteText(root / "tables" / "level_config.json", TableText(levels));
-    for (const Level& l : levels)
-        WriteText(scene::LevelTemplatePath(dir, l.id), LevelText(l));
-    // A level file past the end would still be loaded by the game.
-    for (int id = static_cast<int>(levels.size()) + 1;; ++id) {
-        const fs::path stale = scene::LevelTemplatePath(dir, id);
-        if (!fs::exists(stale)) break;
-        fs::remove(stale);
-    }
-    WriteText(root / "levels" / "seeds.json", SeedsText(levels));
-    WriteText(root / "levels" / "README.md", ReadmeText(levels));
 }
 
 }  // namespace generator

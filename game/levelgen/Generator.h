@@ -3,14 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "scene/AssetFiles.h"
-#include "tools/solver/Solver.h"
+#include "game/leveldata/LevelSet.h"
+#include "game/levelgen/Solver.h"
 
 namespace generator {
 
@@ -86,7 +85,8 @@ struct Level {
     Rating rating;
 };
 
-using Templates = std::vector<scene::PieceTemplateData>;
+// The piece templates by index, as the table's block_type numbers them.
+using Templates = std::vector<PieceShapeInfo>;
 
 // One candidate from one seed; none when the construction got stuck.
 std::optional<Level> Build(const Recipe& recipe, const Templates& templates, std::uint32_t seed);
@@ -97,26 +97,12 @@ bool Rate(const Recipe& recipe, Level& level);
 std::string Signature(const solver::Puzzle& puzzle);
 
 // Tray numbers that keep every piece, cable anchor and cable base on screen, or none.
-std::optional<Tray> LayOutTray(const std::vector<const scene::PieceTemplateData*>& pieces);
+std::optional<Tray> LayOutTray(const std::vector<const PieceShapeInfo*>& pieces);
 
-struct SeedRecord {
-    int id = 0;
-    std::uint32_t seed = 0;
-};
-
-// Without seeds: searches seeds per level from the curve's start. With seeds: rebuilds each
-// level from its recorded seed (and fails if it no longer is what the curve asks for).
-std::vector<Level> Generate(const Templates& templates, const std::vector<SeedRecord>* seeds,
-                            std::ostream* log);
-
-// Output files, byte for byte.
+// Output files, byte for byte, in the shipped format.
 std::string TableText(const std::vector<Level>& levels);
 std::string LevelText(const Level& level);
 std::string SeedsText(const std::vector<Level>& levels);
 std::string ReadmeText(const std::vector<Level>& levels);
-std::vector<SeedRecord> ParseSeeds(const std::string& text);
-// Writes tables/level_config.json, levels/level_NNN.json, levels/seeds.json and
-// levels/README.md under dir.
-void WriteFiles(const std::string& dir, const std::vector<Level>& levels);
 
 }  // namespace generator

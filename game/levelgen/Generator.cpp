@@ -1,13 +1,10 @@
 // Building candidate levels by construction, rating them, and the seed search over the curve.
-#include "tools/generator/Generator.h"
+#include "game/levelgen/Generator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <ostream>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 namespace generator {
 namespace {
@@ -155,7 +152,7 @@ std::vector<Option> OptionsFor(const Construction& con, const Board& b, const Pi
 }
 
 // An unturned piece of the template with random cells: `plugs` plugs, the rest sockets.
-Piece RandomPiece(Rng& rng, const scene::PieceTemplateData& tmpl, int plugs, const Recipe& r) {
+Piece RandomPiece(Rng& rng, const PieceShapeInfo& tmpl, int plugs, const Recipe& r) {
     Piece p;
     p.columns = tmpl.columns;
     p.rows = tmpl.rows;
@@ -179,7 +176,7 @@ Piece RandomPiece(Rng& rng, const scene::PieceTemplateData& tmpl, int plugs, con
     return p;
 }
 
-int VisibleCells(const scene::PieceTemplateData& t) {
+int VisibleCells(const PieceShapeInfo& t) {
     return t.columns * t.rows - static_cast<int>(t.hidden.size());
 }
 
@@ -192,7 +189,7 @@ bool AddPiece(Rng& rng, const Recipe& r, const Templates& templates, std::vector
     for (int attempt = 0; attempt < 40; ++attempt) {
         const std::size_t drawn = rng.Below(static_cast<std::uint32_t>(pool.size()));
         const int t = pool[drawn];
-        const scene::PieceTemplateData& tmpl = templates[static_cast<std::size_t>(t)];
+        const PieceShapeInfo& tmpl = templates[static_cast<std::size_t>(t)];
         const int visible = VisibleCells(tmpl);
         if (multi && visible < 2) continue;
         const int plugs = multi ? std::min(visible, rng.Range(2, 3)) : 1;
@@ -303,7 +300,7 @@ int Rng::Range(int lo, int hi) {
     return lo + static_cast<int>(Below(static_cast<std::uint32_t>(hi - lo + 1)));
 }
 
-std::optional<Tray> LayOutTray(const std::vector<const scene::PieceTemplateData*>& pieces) {
+std::optional<Tray> LayOutTray(const std::vector<const PieceShapeInfo*>& pieces) {
     const int n = static_cast<int>(pieces.size());
     if (n == 0) return Tray{};
     const int columns = std::min(n, 3);
@@ -311,7 +308,7 @@ std::optional<Tray> LayOutTray(const std::vector<const scene::PieceTemplateData*
     // A tap turns a piece about its centre, so each place must hold the piece's longest side
     // both ways.
     auto side = [&](int k) {
-        const scene::PieceTemplateData& p = *pieces[static_cast<std::size_t>(k)];
+        const PieceShapeInfo& p = *pieces[static_cast<std::size_t>(k)];
         return std::max(p.columns, p.rows) * 100;
     };
     Tray tray;
@@ -362,7 +359,7 @@ std::optional<Level> Build(const Recipe& r, const Templates& templates, std::uin
     std::vector<int> pool;
     for (const std::string& name : r.templates) {
         auto it = std::find_if(templates.begin(), templates.end(),
-                               [&](const scene::PieceTemplateData& t) { return t.name == name; });
+                               [&](const PieceShapeInfo& t) { return t.name == name; });
         if (it == templates.end())
             throw std::invalid_argument("no piece template \"" + name + "\"");
         pool.push_back(static_cast<int>(it - templates.begin()));
@@ -400,7 +397,7 @@ std::optional<Level> Build(const Recipe& r, const Templates& templates, std::uin
         Shuffle(rng, order);
         if (r.firstTurnsOnce && order[0] != 0) continue;
         std::vector<Placement> steps;
-        std::vector<const scene::PieceTemplateData*> trayPieces;
+        std::vector<const PieceShapeInfo*> trayPieces;
         for (int k : order) {
             steps.push_back(con.steps[static_cast<std::size_t>(k)].at);
             trayPieces.push_back(
@@ -525,68 +522,6 @@ std::string Signature(const solver::Puzzle& puzzle) {
         if (best.empty() || text < best) best = text;
     }
     return best;
-}
-
-std::vector<Level> Generate(const Templates& templates, const std::vector<SeedRecord>* seeds,
-                            std::ostream* log) {
-    std::vector<Level> out;
-    std::set<std::string> signatures;
-    for (const Recipe& r : Curve()) {
-        std::optional<Level> found;
-        if (seeds != nullptr) {
-            auto it = std::find_if(seeds->begin(), seeds->end(),
-                                   [&](const SeedRecord& s) { return s.id == r.id; });
-            if (it == seeds->end())
-                throw std::runtime_error("no seed recorded for level " + std::to_string(r.id));
-            found = Build(r, templates, it->seed);
-            if (!found || !Rate(r, *found)) {
-                throw std::runtime_error("the recorded seed of level " + std::to_string(r.id) +
-                                         " no longer gives the level the curve asks for");
-            }
-            if (signatures.count(Signature(found->puzzle))) {
-                throw std::runtime_error("level " + std::to_string(r.id) +
-                                         " repeats an earlier level");
-            }
-        } else {
-            // Seeds are tried in batches across threads; the lowest accepted seed of a batch
-            // wins, so the choice does not depend on the number of threads.
-            constexpr std::uint32_t kAttempts = 400'000, kBatch = 256;
-            const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-            for (std::uint32_t base = 0; base < kAttempts && !found; base += kBatch) {
-                std::vector<std::optional<Level>> batch(kBatch);
-                std::atomic<std::uint32_t> next{0};
-                auto work = [&] {
-                    for (std::uint32_t i = next++; i < kBatch; i = next++) {
-                        const std::uint32_t seed =
-                            static_cast<std::uint32_t>(r.id) * 1'000'000u + base + i;
-                        std::optional<Level> candidate = Build(r, templates, seed);
-                        if (candidate && Rate(r, *candidate)) batch[i] = std::move(candidate);
-                    }
-                };
-                std::vector<std::thread> pool;
-                for (unsigned t = 0; t < threads; ++t)
-                    pool.emplace_back(work);
-                for (std::thread& t : pool)
-                    t.join();
-                for (std::optional<Level>& candidate : batch) {
-                    if (candidate && !signatures.count(Signature(candidate->puzzle))) {
-                        found = std::move(candidate);
-                        break;
-                    }
-                }
-            }
-            if (!found) throw std::runtime_error("no seed gives level " + std::to_string(r.id));
-        }
-        signatures.insert(Signature(found->puzzle));
-        if (log != nullptr) {
-            *log << "level " << r.id << ": seed " << found->seed << ", " << found->rating.solutions
-                 << (found->rating.capped ? "+" : "") << " solutions, " << found->rating.nodes
-                 << " nodes, " << found->rating.layouts << " layouts, " << found->rating.fewestTurns
-                 << " turns\n";
-        }
-        out.push_back(std::move(*found));
-    }
-    return out;
 }
 
 }  // namespace generator

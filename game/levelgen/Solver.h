@@ -1,10 +1,19 @@
 // A compact model of the 7 x 7 board and its placing rules, and a search over every order,
 // turn and position of a level's tray pieces.
+//
+// The plug rules here (PlugFits, Board::Fits) are a second, independent reading of the board's
+// own (BoardManager::Check_Is_Match), written apart on purpose: the suite plays every
+// placement through both and fails where they disagree (tests/tools/SolverBoardTest.cpp), so a
+// slip in either shows instead of proving levels by the same mistake. Do not share code between
+// them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "engine/core/Math.h"
 
 namespace solver {
 
@@ -115,5 +124,12 @@ struct Result {
 };
 
 Result Solve(const Puzzle& puzzle, const Options& options = {});
+
+// Solution place of a piece: the level-space centre and the z angle in degrees the game
+// expects, and back again.
+engine::Vector2 CentreOf(const Piece& unturned, const Placement& p);
+float AngleOf(int turns);
+std::optional<Placement> PlacementOf(const Piece& unturned, int piece, engine::Vector2 centre,
+                                     float angle);
 
 }  // namespace solver
