@@ -185,6 +185,8 @@ bool DesktopApp::Open() {
         std::cerr << "plugboard: " << windowError << "\n";
         return false;
     }
+    // Levels made on the device are made on a worker: the window's frames never wait for one.
+    if (GameManager* manager = GameManager::Instance()) manager->makeLevelsInBackground = true;
     platform_->renderer().SetImageCache(imageCache);
     // The first frame shows what is decoded by then; the rest joins as it comes.
     platform_->renderer().AdoptAsDecoded(std::move(firstImages));

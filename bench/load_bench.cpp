@@ -54,9 +54,7 @@ void BM_LevelSetLoadAndCheck(benchmark::State& state) {
         std::vector<LevelFileInfo> files;
         for (const auto& l : levels)
             files.push_back({l.file, l.missing, l.problem, l.answerPosition, l.answerDirection});
-        std::vector<PieceShapeInfo> shapes;
-        for (const auto& p : pieces)
-            shapes.push_back({p.name, p.columns, p.rows});
+        const std::vector<PieceShapeInfo> shapes = scene::PieceShapes(pieces);
         const LevelSet set = LevelSet::Check(table, files, shapes);
         if (!set.faults().empty()) state.SkipWithError(set.faults().front().c_str());
         playable = set.LastPlayableIndex() + 1;

@@ -435,8 +435,7 @@ void FillTable(TableManager& t, const std::vector<LevelTemplateData>& levels,
                const std::vector<PieceTemplateData>& pieces) {
     for (const LevelTemplateData& l : levels)
         t.levelFiles.push_back({l.file, l.missing, l.problem, l.answerPosition, l.answerDirection});
-    for (const PieceTemplateData& p : pieces)
-        t.pieceShapes.push_back({p.name, p.columns, p.rows});
+    t.pieceShapes = PieceShapes(pieces);
 }
 
 void FillSounds(AudioManager& a, engine::AudioDevice* audio,
@@ -582,6 +581,10 @@ void GameScene::WireBoard(BoardManager& b, const BoardObjects& board) const {
     b.BoardAnimations = board.characters;
     b.teachObjectList = board.teach;
     b.finishEff = board.finish;
+    // Levels made on the device come as a level file's text and are built as the shipped ones.
+    b.levelTemplateMaker = [](const std::string& text, const std::string& name) {
+        return std::make_unique<engine::Template>(LevelTemplate(ParseLevelTemplate(text, name)));
+    };
 }
 
 }  // namespace scene

@@ -97,8 +97,12 @@ engine::Template GameViewTemplate(const MascotBuilder* mascot) {
             auto& settings =
                 RoundButton(s, "settingBtn", root, {1, 1}, {-100, -96}, "ui/icon_settings", 136);
             Bind(settings, h, &GameView::OnSettingButongClick);
-            AddLabel(Placed(s, "LevelWord", root, {0, 1}, {160, 44}, {100, -192}), "Level", 34,
-                     kInk);
+            auto& word = AddLabel(Placed(s, "LevelWord", root, {0, 1}, {160, 44}, {100, -192}),
+                                  "Level", 34, kInk);
+            // A made level's seed, centred at the top, above the board's characters.
+            GameObject& seedLine = Placed(s, "SeedText", root, {0.5f, 1}, {620, 44}, {0, -40});
+            auto& seed = AddLabel(seedLine, "", 30, kSoftInk);
+            seedLine.SetActive(false);
             GameObject& level = Placed(s, "levelText", root, {0, 1}, {160, 84}, {100, -268});
             auto& number = level.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
                 l.fontSize = 84;
@@ -147,6 +151,8 @@ engine::Template GameViewTemplate(const MascotBuilder* mascot) {
             view.cancelBtn = s.HandleOf(home);
             view.settingBtn = s.HandleOf(settings);
             view.levelText = s.HandleOf(number);
+            view.levelWord = s.HandleOf(word);
+            view.seedText = s.HandleOf(seed);
             view.FreeHint = free.handle();
             view.AdHint = video.handle();
             view.HintBtn = hintObject.handle();

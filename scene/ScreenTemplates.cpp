@@ -295,6 +295,23 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
             privacy.AddComponent<engine::Button>().onClick.AddListener([h] {
                 if (LevelView* v = h.get()) v->OnPrivacyPolicyBtnClick();
             });
+            // Beside the link on the bottom band: more puzzles once the 50 are won.
+            auto made = [&](const char* name, const char* word, float x, Color tint,
+                            void (LevelView::*click)()) -> GameObject& {
+                GameObject& o = Placed(s, name, root, {0.5f, 0}, {240, 110}, {x, 85});
+                AddImage(o, UiSprite("ui/button", 192, 120), tint, 40);
+                AddLabel(Placed(s, "Text", o, {0.5f, 0.5f}, {220, 80}, {0, 4}), word, 46,
+                         Color::white());
+                o.AddComponent<engine::Button>().onClick.AddListener([h, click] {
+                    if (LevelView* v = h.get()) (v->*click)();
+                });
+                o.SetActive(false);
+                return o;
+            };
+            view.endlessBtn =
+                made("Endless", "Endless", -400, kAqua, &LevelView::OnEndlessBtnClick).handle();
+            view.dailyBtn =
+                made("Daily", "Daily", 400, kSand, &LevelView::OnDailyBtnClick).handle();
 
             GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
             list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "game/flow/GameManager.h"
+#include "game/levelgen/Endless.h"
 #include "game/puzzle/BoardManager.h"
 #include "game/screens/ContextManager.h"
 
@@ -27,7 +28,7 @@ constexpr int kSplashLimitMs = 10'000;
 struct Grammar {
     std::string_view name;
     ActionKind kind;
-    enum Args { None, Count, Point, Path, Number } args;
+    enum Args { None, Count, Point, Path, Number, StepSeed, Date } args;
 };
 
 constexpr std::array kGrammar{
@@ -42,6 +43,8 @@ constexpr std::array kGrammar{
     Grammar{"pause", ActionKind::Pause, Grammar::None},
     Grammar{"resume", ActionKind::Resume, Grammar::None},
     Grammar{"start-level", ActionKind::StartLevel, Grammar::Count},
+    Grammar{"start-endless", ActionKind::StartEndless, Grammar::StepSeed},
+    Grammar{"start-daily", ActionKind::StartDaily, Grammar::Date},
     Grammar{"hint", ActionKind::Hint, Grammar::None},
     Grammar{"dump", ActionKind::Dump, Grammar::None},
     Grammar{"screenshot", ActionKind::Screenshot, Grammar::Path},
@@ -133,6 +136,34 @@ std::optional<Action> ParseLine(std::string_view line, int lineNumber) {
         a.path = std::string(rest);
         return a;
     }
+    if (g->args == Grammar::StepSeed) {
+        // STEP [SEED]: a step from 1, and a 32-bit seed in decimal or 0x hexadecimal.
+        if (given < 1 || given > 2)
+            throw fail("start-endless takes a step and maybe a seed, got " + std::to_string(given));
+        std::optional<int> step = ReadCount(words[1]);
+        if (!step || *step < 1) throw fail(Quoted(words[1]) + " is not a step from 1");
+        a.count = *step;
+        if (given == 2) {
+            std::string_view w = words[2];
+            int base = 10;
+            if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+                w.remove_prefix(2);
+                base = 16;
+            }
+            std::uint32_t seed = 0;
+            auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), seed, base);
+            if (ec != std::errc() || end != w.data() + w.size())
+                throw fail(Quoted(words[2]) + " is not a 32-bit seed");
+            a.seed = seed;
+        }
+        return a;
+    }
+    if (g->args == Grammar::Date) {
+        if (given != 1 || !generator::ParseDate(std::string(words[1])))
+            throw fail("start-daily takes one date YYYY-MM-DD");
+        a.path = std::string(words[1]);
+        return a;
+    }
     const std::size_t wanted = g->args == Grammar::None                                  ? 0
                                : g->args == Grammar::Count || g->args == Grammar::Number ? 1
                                                                                          : 2;
@@ -207,6 +238,26 @@ RunEnd ScriptRunner::Run(std::istream& script) {
         }
     }
     return RunEnd::EndOfScript;
+}
+
+void ScriptRunner::StartOnGameScreen(const std::function<void(GameManager&)>& start) {
+    // With screens the splash plays out first, and the level shows on the game screen as a level
+    // entry shows it.
+    ContextManager* stack = Singleton<ContextManager>::Instance();
+    const auto top = [stack]() -> const UIType* {
+        const BaseContext* c = stack != nullptr ? stack->PeekOrNull() : nullptr;
+        return c != nullptr ? &c->ViewType() : nullptr;
+    };
+    for (std::int64_t f = session_.FramesFor(kSplashLimitMs, session_.options().stepMs);
+         f > 0 && top() == &UIType::LoadingWindow; --f)
+        session_.Frames(1);
+    start(*GameManager::Instance());
+    // Pushed again when it already shows, as the settings panel's Restart does: the screen sets
+    // its controls up for the new level on entering.
+    if (stack != nullptr) stack->Push(std::make_unique<GameViewContext>());
+    // The level replaced goes now, not at the next frame's end: a script of levels started with
+    // no frame between holds one level, not all of them.
+    session_.scene().FlushBetweenFrames();
 }
 
 void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& text) {
@@ -326,28 +377,27 @@ void ScriptRunner::Execute(const Action& a, int lineNumber, const std::string& t
                        std::to_string(slots - 1) + " can be)";
                 throw ScriptError(lineNumber, text, why);
             }
-            // With screens the splash plays out first, and the level shows on the game screen as
-            // a level entry shows it.
-            ContextManager* stack = Singleton<ContextManager>::Instance();
-            const auto top = [stack]() -> const UIType* {
-                const BaseContext* c = stack != nullptr ? stack->PeekOrNull() : nullptr;
-                return c != nullptr ? &c->ViewType() : nullptr;
-            };
-            for (std::int64_t f = session_.FramesFor(kSplashLimitMs, session_.options().stepMs);
-                 f > 0 && top() == &UIType::LoadingWindow; --f)
-                session_.Frames(1);
-            // As the level screen's retry does: whatever is in play goes, the level is built.
-            GameManager& game = *GameManager::Instance();
-            game.now_Level_Index = a.count;
-            game.To_Retry_Level();
-            // Pushed again when it already shows, as the settings panel's Restart does: the
-            // screen sets its controls up for the new level on entering.
-            if (stack != nullptr) stack->Push(std::make_unique<GameViewContext>());
-            // The level replaced goes now, not at the next frame's end: a script of levels
-            // started with no frame between holds one level, not all of them.
-            session_.scene().FlushBetweenFrames();
+            StartOnGameScreen([&](GameManager& game) {
+                // As the level screen's retry does: whatever is in play goes, the level is built.
+                game.Leave_Made_Level();
+                game.now_Level_Index = a.count;
+                game.To_Retry_Level();
+            });
             break;
         }
+        case ActionKind::StartEndless:
+        case ActionKind::StartDaily:
+            try {
+                StartOnGameScreen([&](GameManager& game) {
+                    if (a.kind == ActionKind::StartEndless)
+                        game.Start_Endless(a.count, a.seed);
+                    else
+                        game.Start_Daily(*generator::ParseDate(a.path));
+                });
+            } catch (const std::exception& e) {
+                throw ScriptError(lineNumber, text, e.what());
+            }
+            break;
         case ActionKind::Hint:
             if (!BoardManager::Instance()->GetHint())
                 notes_ << "line " << lineNumber << ": hint refused\n";

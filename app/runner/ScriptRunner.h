@@ -1,6 +1,8 @@
 // The runner's script language: one action a line, parsed and played against a game session.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 namespace engine {
 class OffscreenRenderer;
 }
+class GameManager;
 
 namespace runner {
 
@@ -30,6 +33,8 @@ enum class ActionKind {
     Pause,
     Resume,
     StartLevel,
+    StartEndless,
+    StartDaily,
     Hint,
     Dump,
     Screenshot,
@@ -48,9 +53,10 @@ enum class ActionKind {
 
 struct Action {
     ActionKind kind = ActionKind::Dump;
-    int count = 0;          // frames, milliseconds or level index
-    engine::Vector2 point;  // script pixels, origin top-left
-    std::string path;       // where a screenshot goes
+    int count = 0;                      // frames, milliseconds or level index
+    engine::Vector2 point;              // script pixels, origin top-left
+    std::string path;                   // where a screenshot goes; the daily puzzle's date
+    std::optional<std::uint32_t> seed;  // start-endless's own seed, when given
 
     bool operator==(const Action&) const = default;
 };
@@ -92,6 +98,8 @@ public:
 
 private:
     void Screenshot(const std::string& path, int lineNumber, const std::string& text);
+    // Past the splash, `start` puts a level in play and the game screen shows it.
+    void StartOnGameScreen(const std::function<void(GameManager&)>& start);
 
     int line_ = 0;
     GameSession& session_;

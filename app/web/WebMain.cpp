@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/AppNames.h"
 #include "app/FrameBody.h"
@@ -27,6 +31,8 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "game/leveldata/TableManager.h"
+#include "game/levelgen/Endless.h"
 #include "game/save/GameDataManager.h"
 #include "scene/AssetFiles.h"
 
@@ -259,6 +265,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_screens() {
     } else {
         text = runner::ScreensState(page->game->scene()).dump();
     }
+    return text.c_str();
+}
+
+// Endless steps 1 to `steps` made here, as the game makes them: their bytes' hash (the suite
+// and the arm64 suite check the same figure for 100) and the page's time per level, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_endless_hash(int steps) {
+    static std::string text;
+    const TableManager* tables = TableManager::Instance();
+    if (tables == nullptr || steps < 1) return "null";
+    std::vector<generator::Level> levels;
+    double total = 0, worst = 0;
+    for (int step = 1; step <= steps; ++step) {
+        const double start = emscripten_get_now();
+        levels.push_back(
+            generator::MakeLevel(step, generator::EndlessSeed(step), tables->pieceShapes, step));
+        const double ms = emscripten_get_now() - start;
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    char hash[17];
+    std::snprintf(
+        hash, sizeof hash, "%016llx",
+        static_cast<unsigned long long>(generator::HashText(generator::MadeSetText(levels))));
+    text = nlohmann::json{{"hash", hash}, {"meanMs", total / steps}, {"worstMs", worst}}.dump();
     return text.c_str();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/AudioController.h"
 #include "game/audio/AudioManager.h"
@@ -28,6 +29,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+    // The worker posts to this scene's queue: it ends before the scene does.
+    ++request_;
+    JoinMaker();
     EventManager::To_Remove_All_Events();
     // The screens belong to this scene's run.
     Singleton<ContextManager>::Destroy();
@@ -90,6 +94,12 @@ void GameManager::StartSound() {
 
 void GameManager::BuildCurrentLevel() {
     BoardManager& board = *BoardManager::Instance();
+    if (made_) {
+        board.Board_Made_Init(*made_->prefab, made_->row);
+        board.StartGame();
+        StartSound();
+        return;
+    }
     // Past the last playable level: the last one (the level select takes this over once it
     // exists). A level that cannot be played is never built; the next playable one stands in.
     const int playable = PlayableLevelFrom(now_Level_Index);
@@ -120,11 +130,17 @@ void GameManager::To_Reset_Game_Objects() {
 void GameManager::Now_To_Home() {
     Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
     To_Reset_Game_Objects();
+    made_.reset();
+    ++request_;  // a level still being made is not wanted now
     now_Is_Level_Mode = false;
     now_Level_object = std::make_unique<Level>();
 }
 
 void GameManager::To_Next_Level() {
+    if (made_ && made_->mode == PlayMode::Endless) {
+        Start_Endless(made_->step + 1);
+        return;
+    }
     Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
     To_Reset_Game_Objects();
     now_Is_Level_Mode = false;
@@ -150,6 +166,10 @@ void GameManager::To_Retry_Level() {
 }
 
 void GameManager::To_Game_Win() {
+    if (made_) {
+        MadeLevelWon();
+        return;
+    }
     To_UnLock_Level(now_Level_Index);
     // Stored before anyone hears of the win: a phone may kill the app at any moment after it,
     // and a page may be reloaded in the same task. One write of the whole save.
@@ -176,4 +196,127 @@ void GameManager::Now_Game_Over() {
     Is_Game_Over = true;
     EventManager::Trigger_Event(GameConstManager::gameOver, {});
     if (AudioController* audio = audio_Controller_Object.get()) audio->PlayNoSapceAudio();
+}
+
+void GameManager::Start_Endless(int step, std::optional<std::uint32_t> seed) {
+    auto made = std::make_unique<MadeLevel>();
+    made->mode = PlayMode::Endless;
+    made->step = std::max(1, step);
+    const int s = made->step;
+    Make(std::move(made), seed ? *seed : generator::EndlessSeed(s));
+}
+
+void GameManager::Start_Daily(const generator::CivilDate& date) {
+    auto made = std::make_unique<MadeLevel>();
+    made->mode = PlayMode::Daily;
+    made->date = date;
+    made->step = generator::DailyStep(date);
+    Make(std::move(made), generator::DailySeed(date));
+}
+
+void GameManager::Leave_Made_Level() {
+    made_.reset();
+    ++request_;
+}
+
+void GameManager::JoinMaker() {
+    if (making_ && making_->joinable()) making_->join();
+    making_.reset();
+}
+
+void GameManager::Make(std::unique_ptr<MadeLevel> made, std::uint32_t seed) {
+    const std::uint64_t request = ++request_;
+    const generator::Templates& shapes = TableManager::Instance()->pieceShapes;
+    if (!makeLevelsInBackground) {
+        made->level = generator::MakeLevel(made->step, seed, shapes);
+        StartMade(std::move(made));
+        return;
+    }
+    // The board is cleared now; the level shows on the frame after it is ready.
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    JoinMaker();
+    engine::DispatchQueue& queue = scene().dispatch();
+    const engine::Handle<GameManager> self = scene().HandleOf(*this);
+    // The worker owns its copies; it touches nothing of the scene but the queue.
+    making_ = std::make_unique<std::thread>(
+        [&queue, self, request, seed, shapes, made = std::shared_ptr<MadeLevel>(std::move(made))] {
+            std::exception_ptr failure;
+            try {
+                made->level = generator::MakeLevel(made->step, seed, shapes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            queue.Post([self, request, made, failure] {
+                GameManager* game = self.get();
+                if (game == nullptr || game->request_ != request) return;
+                game->JoinMaker();
+                if (failure) {
+                    try {
+                        std::rethrow_exception(failure);
+                    } catch (const std::exception& e) {
+                        engine::PlatformLog(engine::LogSeverity::Error,
+                                            std::string("no level could be made: ") + e.what());
+                    }
+                    return;
+                }
+                game->StartMade(std::make_unique<MadeLevel>(std::move(*made)));
+                // The game screen sets its controls up for the level that is now in play.
+                ContextManager* stack = Singleton<ContextManager>::Instance();
+                const BaseContext* top = stack != nullptr ? stack->PeekOrNull() : nullptr;
+                if (top != nullptr && &top->ViewType() == &UIType::GameView)
+                    stack->Push(std::make_unique<GameViewContext>());
+            });
+        });
+}
+
+void GameManager::StartMade(std::unique_ptr<MadeLevel> made) {
+    BoardManager& board = *BoardManager::Instance();
+    const generator::Level& l = made->level;
+    made->row.levelID = l.id;
+    made->row.blockNum = static_cast<int>(l.templates.size());
+    made->row.blockTypes = l.templates;
+    for (std::size_t k = 0; k < l.tiles.size(); ++k) {
+        made->row.tileTypes[static_cast<int>(k)] = l.tiles[k];
+        made->row.tileDirs[static_cast<int>(k)] = l.dirs[k];
+    }
+    // The board reads it as it reads a shipped level file, from the same text.
+    const std::string name = made->mode == PlayMode::Daily
+                                 ? "daily " + generator::DateText(made->date)
+                                 : "endless step " + std::to_string(made->step);
+    made->prefab = board.MakeLevelTemplate(generator::LevelText(l), name);
+    DebugHelper::LogFormat("{0}: seed {1}", name, generator::SeedText(l.seed));
+    Is_Game_Over = Is_Game_Paused = Is_Show_High_Score = false;
+    To_Reset_Game_Objects();
+    now_Is_Level_Mode = true;
+    // The one in play until now goes only after the board has let go of its copy.
+    made_ = std::move(made);
+    BuildCurrentLevel();
+}
+
+void GameManager::MadeLevelWon() {
+    GameDataManager* data = GameDataManager::Instance();
+    if (data != nullptr && data->levelDatas) {
+        EndlessData& e = data->endlessData;
+        if (made_->mode == PlayMode::Endless) {
+            e.endlessStep = std::max(e.endlessStep, made_->step + 1);
+        } else {
+            // Days won in a row: the day after the last one won carries the count on.
+            const int day = generator::DateNumber(made_->date);
+            if (day > e.dailyLastWon) {
+                const generator::CivilDate last{e.dailyLastWon / 10000, e.dailyLastWon / 100 % 100,
+                                                e.dailyLastWon % 100};
+                const bool next =
+                    e.dailyLastWon != 0 &&
+                    generator::DaysFromCivil(last) == generator::DaysFromCivil(made_->date) - 1;
+                e.dailyStreak = next ? e.dailyStreak + 1 : 1;
+                e.dailyLastWon = day;
+            }
+        }
+        data->EndlessChanged();
+        data->Start_Save_All_Game_Data();
+    }
+    Is_Game_Over = true;
+    Is_Game_Paused = true;
+    EventManager::Trigger_Event(GameConstManager::gameWin, {});
 }

@@ -11,8 +11,10 @@ namespace {
 constexpr int kTopStep = 500;
 // Board states the solver may expand for one candidate, and for all of a level's candidates:
 // what bounds the time a level takes, the same on every machine.
-constexpr std::uint64_t kCandidateNodes = 40'000;
-constexpr std::uint64_t kLevelNodes = 160'000;
+constexpr std::uint64_t kCandidateNodes = 30'000;
+constexpr std::uint64_t kNodesPerAttempt = 10'000;
+// Solutions counted per candidate: past this many it is too open to be a step's level anyway.
+constexpr int kCountedSolutions = 200;
 // Tries past kEndlessAttempts when none was built or proven yet.
 constexpr int kMoreAttempts = 200;
 
@@ -35,13 +37,14 @@ const std::vector<std::string> kLargePool = {"2x1",   "3x1",   "3x2",   "2x2",  
 
 struct Pick {
     std::optional<Level> level;
-    // Ordered best last: proven completely, layouts within the ask, depth up to the ask.
-    int complete = 0, layoutsOk = 0;
-    std::uint64_t depth = 0;
+    // What makes one candidate better than another: proven completely (every solution
+    // counted), then how hard it is: a deep search with few layouts that solve it (a layout
+    // count within the step's ask counts as the ask).
+    int complete = 0;
+    std::uint64_t hardness = 0;
     bool Better(const Pick& o) const {
         if (complete != o.complete) return complete > o.complete;
-        if (layoutsOk != o.layoutsOk) return layoutsOk > o.layoutsOk;
-        return depth > o.depth;
+        return hardness > o.hardness;
     }
 };
 
@@ -62,6 +65,10 @@ Recipe EndlessRecipe(int step) {
     r.minNodes = 1000 + static_cast<std::uint64_t>(s) * 16;
     r.maxNodes = kCandidateNodes;
     return r;
+}
+
+int EndlessAttempts(int step) {
+    return 6 + std::clamp(step, 1, kTopStep) / 25;
 }
 
 std::uint32_t EndlessSeed(int step) {
@@ -134,32 +141,35 @@ std::string SeedText(std::uint32_t seed) {
 Level MakeLevel(int step, std::uint32_t seed, const Templates& templates, int id) {
     const Recipe recipe = EndlessRecipe(step);
     Pick best;
+    // Later steps look at more candidates for a hard one.
+    const int attempts = EndlessAttempts(step);
+    const std::uint64_t budget = kNodesPerAttempt * static_cast<std::uint64_t>(attempts);
     std::uint64_t spent = 0;
-    for (int a = 0; a < kEndlessAttempts + kMoreAttempts; ++a) {
-        if (a >= kEndlessAttempts && best.level) break;
+    for (int a = 0; a < attempts + kMoreAttempts; ++a) {
+        if (a >= attempts && best.level) break;
         const std::uint32_t sub = Mix(seed, static_cast<std::uint32_t>(a));
         std::optional<Level> level = Build(recipe, templates, sub);
         if (!level) continue;
         solver::Options options;
+        options.solutionCap = kCountedSolutions;
         // The last candidates of the budget get what is left of it.
         options.nodeCap = std::max<std::uint64_t>(
-            1'000, std::min(recipe.maxNodes, kLevelNodes > spent ? kLevelNodes - spent : 0));
+            1'000, std::min(recipe.maxNodes, budget > spent ? budget - spent : 0));
         const solver::Result r = solver::Solve(level->puzzle, options);
         spent += r.nodes;
         if (!r.solvable) continue;  // not proven within its share: never shown
         level->rating = {r.solutions, r.capped, r.nodes, r.layouts, r.fewestTurns};
         Pick pick;
-        pick.complete = r.complete ? 1 : 0;
-        pick.layoutsOk = r.complete && r.layouts <= recipe.maxSolutions ? 1 : 0;
-        pick.depth = std::min(r.nodes, recipe.minNodes);
-        const bool meets = pick.complete && pick.layoutsOk && r.nodes >= recipe.minNodes;
+        pick.complete = r.complete && !r.capped ? 1 : 0;
+        const auto layouts = static_cast<std::uint64_t>(std::max(r.layouts, recipe.maxSolutions));
+        pick.hardness = r.nodes * 16 / (layouts + 16);
+        const bool meets =
+            pick.complete && r.layouts <= recipe.maxSolutions && r.nodes >= recipe.minNodes;
         if (!best.level || pick.Better(best)) {
             pick.level = std::move(level);
             best = std::move(pick);
         }
-        if (meets || spent >= kLevelNodes) {
-            if (a + 1 >= 1 && best.level) break;
-        }
+        if ((meets || spent >= budget) && best.level) break;
     }
     if (!best.level) {
         // Nothing of this step could be built and proven from this seed: an easier step can.
@@ -173,6 +183,31 @@ Level MakeLevel(int step, std::uint32_t seed, const Templates& templates, int id
     out.seed = seed;
     out.idea.clear();
     return out;
+}
+
+std::string MadeSetText(const std::vector<Level>& levels) {
+    std::string text = TableText(levels);
+    for (const Level& l : levels)
+        text += LevelText(l);
+    return text;
+}
+
+std::uint64_t HashText(const std::string& text) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+std::uint64_t EndlessSetHash(const Templates& templates, int steps) {
+    std::vector<Level> levels;
+    for (int step = 1; step <= steps; ++step) {
+        levels.push_back(
+            MakeLevel(step, EndlessSeed(step), templates, static_cast<int>(levels.size()) + 1));
+    }
+    return HashText(MadeSetText(levels));
 }
 
 }  // namespace generator

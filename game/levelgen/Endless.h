@@ -43,14 +43,22 @@ int DailyStep(const CivilDate& date);
 // The seed as the game screen shows it: eight hexadecimal digits.
 std::string SeedText(std::uint32_t seed);
 
-// How many candidates a level may try before it settles for the best one seen.
-inline constexpr int kEndlessAttempts = 12;
+// How many candidates a level of the step looks at before it takes the best one seen (6 at
+// step 1 up to 26 from step 500).
+int EndlessAttempts(int step);
 
 // The level of step `step` from `seed`: candidates are built from sub-seeds of it and rated by
-// the solver; the first that meets the step's asks is taken, else the closest of all of them.
+// the solver; the first that meets the step's asks is taken, else the hardest of them.
 // Every candidate is proven (the solver finds a solution, and the level's own solution plays
 // through in tray order), so the result always can be won by its hint. `id` is what its files
 // will be called. Throws std::invalid_argument for a template name the pieces do not have.
 Level MakeLevel(int step, std::uint32_t seed, const Templates& templates, int id = 1);
+
+// A set of made levels as one text: the level table, then each level file in turn. What the
+// platforms compare, by its FNV-1a hash, to show a seed makes the same level everywhere.
+std::string MadeSetText(const std::vector<Level>& levels);
+std::uint64_t HashText(const std::string& text);
+// The hash of endless steps 1 to `steps`, each from its own step's seed, numbered from 1.
+std::uint64_t EndlessSetHash(const Templates& templates, int steps);
 
 }  // namespace generator

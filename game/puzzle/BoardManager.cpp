@@ -123,8 +123,25 @@ void BoardManager::Board_BlockObject_Init(bool /*isLevelMode*/, int levelIndex) 
     Create_Block_Objects();
 }
 
+void BoardManager::Board_Made_Init(const engine::Template& prefab, const LevelConfigInfo& row) {
+    if (engine::GameObject* fx = finishEff.get()) {
+        if (auto* animator = fx->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+        fx->SetActive(false);
+    }
+    inputBlocks.clear();
+    Spawn_Board();
+    SpawnLevel(prefab.name(), prefab, row, -1);
+    Create_Block_Objects();
+}
+
+std::unique_ptr<engine::Template> BoardManager::MakeLevelTemplate(const std::string& text,
+                                                                  const std::string& name) const {
+    if (!levelTemplateMaker)
+        throw std::runtime_error(name + ": the scene makes no level templates");
+    return levelTemplateMaker(text, name);
+}
+
 void BoardManager::Spawn_Level_Object(int levelIndex) {
-    blockLayer = GameConstManager::PlacedPieceFirstOrder;
     const std::string name = "level " + std::to_string(levelIndex + 1);
     TableManager* tables = TableManager::Instance();
     const LevelConfigInfo* info = tables != nullptr && tables->LevelConfigTable
@@ -135,8 +152,14 @@ void BoardManager::Spawn_Level_Object(int levelIndex) {
         levelPrefabArray[static_cast<std::size_t>(levelIndex)] == nullptr) {
         throw std::runtime_error(name + ": no level template");
     }
-    engine::GameObject& copy = levelPrefabArray[static_cast<size_t>(levelIndex)]->Instantiate(
-        scene(), &gameTransform->transform());
+    SpawnLevel(name, *levelPrefabArray[static_cast<size_t>(levelIndex)], *info, levelIndex);
+}
+
+void BoardManager::SpawnLevel(const std::string& name, const engine::Template& prefab,
+                              const LevelConfigInfo& row, int levelIndex) {
+    blockLayer = GameConstManager::PlacedPieceFirstOrder;
+    const LevelConfigInfo* info = &row;
+    engine::GameObject& copy = prefab.Instantiate(scene(), &gameTransform->transform());
     Level* level = copy.GetComponent<Level>();
     const std::size_t pieces = info->blockTypes.size();
     std::string disagreement;
@@ -260,7 +283,9 @@ engine::Routine BoardManager::CreateBlockObjectsRoutine() {
     }
     if (GameManager* gm = GameManager::Instance()) gm->Is_Game_Paused = false;
     GameDataManager* data = GameDataManager::Instance();
-    if (data != nullptr && data->first_Game_b) Spawn_First_Game_Block_Object(level->levelIndex);
+    // A made level (index -1) has no guided game.
+    if (data != nullptr && data->first_Game_b && level->levelIndex >= 0)
+        Spawn_First_Game_Block_Object(level->levelIndex);
 }
 
 void BoardManager::OnPieceArrived(engine::Handle<Block> piece,

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
+#include "game/leveldata/LevelConfigInfo.h"
 #include "game/puzzle/Block.h"
 #include "game/puzzle/BlockTile.h"
 #include "game/puzzle/GameConstManager.h"
@@ -53,6 +56,15 @@ public:
     void Initialized();
     void StartGame();
     void Board_BlockObject_Init(bool isLevelMode, int levelIndex);
+    // The same for a level made on the device, from its template and table row.
+    void Board_Made_Init(const engine::Template& prefab, const LevelConfigInfo& row);
+    // Scene data: makes a level template from a level file's text, as the shipped ones are
+    // made (throws, naming `name`, when the text cannot be used).
+    std::function<std::unique_ptr<engine::Template>(const std::string& text,
+                                                    const std::string& name)>
+        levelTemplateMaker;
+    std::unique_ptr<engine::Template> MakeLevelTemplate(const std::string& text,
+                                                        const std::string& name) const;
     void Spawn_Level_Object(int levelIndex);
     BlockTile& Spawn_Board_Object(int x, int y);
     void Spawn_Board();
@@ -116,6 +128,8 @@ private:
     engine::Routine CheckBoardInfoRoutine(engine::Handle<Block> dragBlock);
     engine::Routine HintRoutine();
     engine::Routine CreateBlockObjectsRoutine();
+    void SpawnLevel(const std::string& name, const engine::Template& prefab,
+                    const LevelConfigInfo& info, int levelIndex);
     void OnPieceArrived(engine::Handle<Block> piece, engine::Handle<engine::GameObject> lineBase);
     void SetBoardDrawOrders();
 

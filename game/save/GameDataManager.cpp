@@ -58,6 +58,23 @@ void GameDataManager::Initialized() {
     nowGameSetting = GetGameSetting();
     first_Game_b = CheckFirstGame();
     levelDatas = std::make_unique<LevelDatas>(GetLevelDatas());
+    endlessData = GetEndlessData();
+    endlessTouched_ = Store().HasKey(ENDLESSDATA);
+}
+
+EndlessData GameDataManager::GetEndlessData() const {
+    std::string text = Store().GetString(ENDLESSDATA);
+    if (text.empty()) return EndlessData{};
+    return Salvaged(ReadEndlessData(text), Store(), ENDLESSDATA, text);
+}
+
+bool GameDataManager::AllLevelsWon() const {
+    constexpr int kShippedLevels = 50;
+    for (int i = 0; i < kShippedLevels; ++i) {
+        const LevelData* entry = GetLevelData(i);
+        if (entry == nullptr || !entry->unlock) return false;
+    }
+    return true;
 }
 
 bool GameDataManager::CheckGameDataIsEmpty() const {
@@ -148,6 +165,7 @@ void GameDataManager::Start_Save_All_Game_Data() {
     SaveGameDate(nowGameData);
     SaveGameSetting();
     SaveLevelData();
+    if (endlessTouched_) Store().SetString(ENDLESSDATA, ToJson(endlessData));
 }
 
 void GameDataManager::ClearAllGameData() {

@@ -20,6 +20,9 @@ public:
         "GAMESETTINGJSONONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string FIRSTGAME = "FIRSTGAMEONE_com.Quarnvelle.MORVELTASKIN";
     inline static const std::string LEVELDATA = "LEVELDATAONE_com.Quarnvelle.MORVELTASKIN";
+    // Endless and the daily puzzle; written only once either has been played, so a player who
+    // never does keeps exactly the four records above.
+    inline static const std::string ENDLESSDATA = "ENDLESSDATAONE_com.Quarnvelle.MORVELTASKIN";
     // A stored text the game could not wholly read is kept under `<key>.unreadable-N`, with N
     // the first number not yet taken, so no earlier one is overwritten.
     inline static const std::string UNREADABLE_SUFFIX = ".unreadable";
@@ -35,6 +38,7 @@ public:
     // Null until Initialized. Held by pointer so that the entries handed out by GetLevelData
     // keep their addresses for as long as this manager lives.
     std::unique_ptr<LevelDatas> levelDatas;
+    EndlessData endlessData;
 
     void Initialized();
 
@@ -61,6 +65,14 @@ public:
     int GetNowLevelIndex() const;
     void SaveLevelData();
 
+    // A damaged record is logged naming the file and the key, and endless starts from step 1;
+    // nothing else is touched.
+    EndlessData GetEndlessData() const;
+    // The record changed: it is written with the others from now on.
+    void EndlessChanged() { endlessTouched_ = true; }
+    // Whether all 50 levels are won (endless and the daily puzzle open then).
+    bool AllLevelsWon() const;
+
     void Start_Save_All_Game_Data();
     void ClearAllGameData();
     void ClearLevelData();
@@ -71,6 +83,7 @@ protected:
 
 private:
     engine::PreferenceStore& Store() const;
+    bool endlessTouched_ = false;
 
     static engine::InstanceSlot<GameDataManager> instance;
 };

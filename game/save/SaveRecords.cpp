@@ -109,6 +109,13 @@ std::string ToJson(const LevelDatas& datas) {
         .dump();
 }
 
+std::string ToJson(const EndlessData& data) {
+    return ordered_json{{"endlessStep", data.endlessStep},
+                        {"dailyStreak", data.dailyStreak},
+                        {"dailyLastWon", data.dailyLastWon}}
+        .dump();
+}
+
 ReadRecord<GameData> ReadGameData(std::string_view text) {
     ReadRecord<GameData> out;
     auto doc = ParseObject(text, out.problems);
@@ -162,5 +169,38 @@ ReadRecord<LevelDatas> ReadLevelDatas(std::string_view text) {
         datas.levelDataList.push_back(
             {static_cast<std::int32_t>(datas.levelDataList.size()), false});
     }
+    return out;
+}
+
+ReadRecord<EndlessData> ReadEndlessData(std::string_view text) {
+    ReadRecord<EndlessData> out;
+    auto doc = ParseObject(text, out.problems);
+    if (!doc) return out;
+    out.parsed = true;
+    EndlessData& d = out.record;
+    // Each member in range, or back to the new record's value.
+    auto member = [&](const char* name, std::int32_t& field, std::int32_t fresh,
+                      bool (*ok)(std::int32_t), const char* what) {
+        const std::size_t before = out.problems.size();
+        ReadMember(*doc, name, field, "", out.problems);
+        if (out.problems.size() == before && !ok(field))
+            out.problems.push_back(std::string("\"") + name + "\" is not " + what);
+        if (out.problems.size() != before) field = fresh;
+    };
+    const EndlessData fresh;
+    member(
+        "endlessStep", d.endlessStep, fresh.endlessStep, [](std::int32_t v) { return v >= 1; },
+        "a step from 1");
+    member(
+        "dailyStreak", d.dailyStreak, fresh.dailyStreak, [](std::int32_t v) { return v >= 0; },
+        "a count from 0");
+    member(
+        "dailyLastWon", d.dailyLastWon, fresh.dailyLastWon,
+        [](std::int32_t v) {
+            const int month = v / 100 % 100, day = v % 100;
+            return v == 0 || (v >= 20000101 && v <= 99991231 && month >= 1 && month <= 12 &&
+                              day >= 1 && day <= 31);
+        },
+        "a date YYYYMMDD or 0");
     return out;
 }

@@ -33,10 +33,19 @@ struct LevelDatas {
     static LevelDatas NewRecord();
 };
 
+// Endless and the daily puzzle: the step reached, and the days won in a row.
+struct EndlessData {
+    std::int32_t endlessStep = 1;   // the next endless step to play, from 1
+    std::int32_t dailyStreak = 0;   // daily puzzles won on consecutive days, up to dailyLastWon
+    std::int32_t dailyLastWon = 0;  // the last daily won, as YYYYMMDD; 0 for none
+    bool operator==(const EndlessData&) const = default;
+};
+
 // Compact JSON, members in declaration order: {"maxScore":0,"maxComobo":0}.
 std::string ToJson(const GameData& data);
 std::string ToJson(const GameSetting& setting);
 std::string ToJson(const LevelDatas& datas);
+std::string ToJson(const EndlessData& data);
 
 // A record read back from its stored text. Whatever reads is kept; every part that does not
 // takes the new record's value and is named in `problems`, so the caller can keep the text.
@@ -61,3 +70,6 @@ ReadRecord<GameSetting> ReadGameSetting(std::string_view text);
 // shorter than kSavedLevelSlots keeps its entries and gains locked ones up to it; an entry without
 // `levelIndex` takes its position.
 ReadRecord<LevelDatas> ReadLevelDatas(std::string_view text);
+// A step below 1, a negative streak or a date that is not YYYYMMDD is damage too: that member
+// takes the new record's value.
+ReadRecord<EndlessData> ReadEndlessData(std::string_view text);

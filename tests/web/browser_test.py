@@ -639,6 +639,40 @@ def unreadable_storage_keeps_the_save(page, url, kept):
           "whole")
 
 
+def fnv1a64(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def made_levels_match_native(page, runner_binary, assets, steps=100):
+    """Endless steps 1 to 100 made in the page must be byte for byte the native tool's: the hash
+    of the level table and the level files, as plugboard-generate --endless writes them."""
+    tool = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(runner_binary))),
+                        "tools", "plugboard-generate")
+    if not os.access(tool, os.X_OK):
+        fail(f"no level tool beside the runner: {tool}")
+    out = tempfile.mkdtemp(prefix="plugboard-endless-")
+    try:
+        subprocess.run([tool, "--endless", f"1-{steps}", "--out", out, "--templates", assets],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = open(os.path.join(out, "tables", "level_config.json"), "rb").read()
+        for i in range(1, steps + 1):
+            data += open(os.path.join(out, "levels", f"level_{i:03d}.json"), "rb").read()
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+    native = f"{fnv1a64(data):016x}"
+    made = json.loads(page.cdp.evaluate(
+        f"Module.UTF8ToString(Module._plugboard_endless_hash({steps}))"))
+    if made["hash"] != native:
+        fail(f"endless steps 1 to {steps} made in the page hash to {made['hash']}, "
+             f"the native tool's to {native}")
+    print(f"web test: endless steps 1 to {steps} made in the page match the native tool's files "
+          f"(hash {native}); {made['meanMs']:.1f} ms a level on average, "
+          f"{made['worstMs']:.1f} ms the slowest")
+
+
 def sizes(web_dir):
     size = lambda name: os.path.getsize(os.path.join(web_dir, name))  # noqa: E731
     return {"code": size("index.wasm") + size("index.js"), "data": size("index.data")}
@@ -732,6 +766,7 @@ def main():
         unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3, 4, 5])
         page.open(url.split("?", 1)[0])
         close_a_card(page)
+        made_levels_match_native(page, args.runner, args.assets)
         if args.screenshot:  # the level select, levels 1 to 4 won
             time.sleep(1)
             shot = cdp.call("Page.captureScreenshot", format="png")["data"]

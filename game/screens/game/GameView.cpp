@@ -88,10 +88,36 @@ void GameView::Subscribe(bool on) {
     }
 }
 
+namespace {
+
+// Whether the hint in play is given without a video: only on the first shipped levels.
+bool FreeHintNow() {
+    const GameManager* game = GameManager::Instance();
+    return game != nullptr && game->madeLevel() == nullptr &&
+           game->now_Level_Index < kFreeHintLevels;
+}
+
+}  // namespace
+
 void GameView::InitUI() {
     const GameManager* game = GameManager::Instance();
+    const MadeLevel* made = game != nullptr ? game->madeLevel() : nullptr;
     const int index = game != nullptr ? game->now_Level_Index : 0;
-    if (engine::RichLabel* label = levelText.get()) label->text = Tool::GetText(index + 1);
+    int shown = index + 1;
+    std::string word = "Level", seed;
+    if (made != nullptr) {
+        const bool daily = made->mode == PlayMode::Daily;
+        shown = daily ? made->date.day : made->step;
+        word = daily ? "Daily" : "Endless";
+        seed = (daily ? generator::DateText(made->date) + "   " : std::string()) + "seed " +
+               generator::SeedText(made->level.seed);
+    }
+    if (engine::RichLabel* label = levelText.get()) label->text = Tool::GetText(shown);
+    if (engine::Label* label = levelWord.get()) label->text = word;
+    if (engine::Label* label = seedText.get()) {
+        label->text = seed;
+        label->gameObject().SetActive(made != nullptr);
+    }
 
     Show(resetBtn, true);
     Show(settingBtn, true);
@@ -100,14 +126,14 @@ void GameView::InitUI() {
     Show(eff2, false);
 
     const GameDataManager* data = GameDataManager::Instance();
-    if (data != nullptr && data->first_Game_b) {
+    if (data != nullptr && data->first_Game_b && made == nullptr) {
         Show(settingBtn, false);
         Show(HintBtn, false);
     } else {
         Show(HintBtn, true);
     }
-    Show(FreeHint, index < kFreeHintLevels);
-    Show(AdHint, index >= kFreeHintLevels);
+    Show(FreeHint, FreeHintNow());
+    Show(AdHint, !FreeHintNow());
 
     hintOwed_ = false;
     BoardManager* board = BoardManager::Instance();
@@ -118,7 +144,7 @@ void GameView::InitUI() {
     if (auto* animator = gameObject().GetComponent<engine::Animator>()) animator->SetEnabled(false);
 
     if (board == nullptr || board->BoardAnimations.empty()) return;
-    const std::size_t pick = static_cast<std::size_t>((index / 5) % 5);
+    const std::size_t pick = static_cast<std::size_t>(((shown - 1) / 5) % 5);
     if (pick >= board->BoardAnimations.size()) return;
     if (engine::GameObject* decoration = board->BoardAnimations[pick].get()) {
         decoration->SetActive(true);
@@ -203,8 +229,7 @@ void GameView::OnHintBtnClick() {
     // The button stays idle while the board would refuse the hint, so no video is spent on it.
     BoardManager* board = BoardManager::Instance();
     if (board == nullptr || !board->CanGiveHint()) return;
-    const GameManager* game = GameManager::Instance();
-    if (game != nullptr && game->now_Level_Index < kFreeHintLevels) {
+    if (FreeHintNow()) {
         OnRewadedAdSuccess({});
         return;
     }
@@ -220,8 +245,11 @@ void GameView::OnPrivacyPolicyBtnClick() {
 void GameView::OnNextLevelBtnClick() {
     GameManager* game = GameManager::Instance();
     if (game == nullptr) return;
-    // The last level that can be played ends the run of levels: back to the level select.
-    if (game->now_Level_Index >= game->LastPlayableLevelIndex()) {
+    // The last level that can be played ends the run of levels, and the daily puzzle is one a
+    // day: back to the level select. Endless goes on to its next step.
+    const PlayMode mode = game->playMode();
+    if (mode == PlayMode::Daily ||
+        (mode == PlayMode::Levels && game->now_Level_Index >= game->LastPlayableLevelIndex())) {
         OnCancelBtnClick();
         return;
     }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RichLabel.h"
 #include "game/screens/BaseView.h"
 #include "game/support/EventManager.h"
@@ -17,6 +18,10 @@ public:
     engine::Handle<engine::GameObject> settingView;
     engine::Handle<engine::Button> settingBtn;
     engine::Handle<engine::RichLabel> levelText;
+    // "Level" over the number, or what a made level is ("Endless", "Daily").
+    engine::Handle<engine::Label> levelWord;
+    // A made level's seed (and the daily's date), so two players can tell they share a puzzle.
+    engine::Handle<engine::Label> seedText;
     engine::Handle<engine::GameObject> FreeHint;
     engine::Handle<engine::GameObject> AdHint;
     engine::Handle<engine::GameObject> HintBtn;

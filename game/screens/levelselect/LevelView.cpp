@@ -1,6 +1,8 @@
 // LevelView: rows from the saved progress each time the screen shows.
 #include "game/screens/levelselect/LevelView.h"
 
+#include <ctime>
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -8,12 +10,44 @@
 #include "game/ads/AdsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/puzzle/GameConstManager.h"
+#include "game/save/GameDataManager.h"
+#include "game/screens/ContextManager.h"
 #include "game/screens/privacy/PrivacyView.h"
 #include "game/support/DebugHelper.h"
 
 namespace {
 
 constexpr float kScrollSeconds = 0.3f;
+
+#ifdef PLUGBOARD_ENDLESS_ALWAYS
+constexpr bool kEndlessAlways = true;
+#else
+constexpr bool kEndlessAlways = false;
+#endif
+
+// Today on the device's clock, in its own time zone: the daily puzzle changes at local midnight.
+generator::CivilDate LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void PlayMade(bool daily) {
+    GameManager* game = GameManager::Instance();
+    const GameDataManager* data = GameDataManager::Instance();
+    if (game == nullptr || data == nullptr) return;
+    if (daily)
+        game->Start_Daily(LocalToday());
+    else
+        game->Start_Endless(data->endlessData.endlessStep);
+    if (ContextManager* stack = Singleton<ContextManager>::Instance())
+        stack->Push(std::make_unique<GameViewContext>());
+}
 
 }  // namespace
 
@@ -22,6 +56,11 @@ int LevelView::RowOf(int levelIndex) {
 }
 
 void LevelView::OnEnter(BaseContext&) {
+    const GameDataManager* data = GameDataManager::Instance();
+    const bool open = kEndlessAlways || (data != nullptr && data->AllLevelsWon());
+    for (const auto* button : {&endlessBtn, &dailyBtn}) {
+        if (engine::GameObject* o = button->get()) o->SetActive(open);
+    }
     GenerateCells(GameConstManager::LevelCount);
     const GameManager* game = GameManager::Instance();
     if (ScrollView* list = scrollView.get(); list != nullptr && game != nullptr)
@@ -61,4 +100,12 @@ void LevelView::OnPrivacyPolicyBtnClick() {
     const GameConstManager* constants = GameConstManager::Instance();
     PrivacyView::ShowPolicy(scene().platform(),
                             constants != nullptr ? constants->privacyPolicyUrl : std::string());
+}
+
+void LevelView::OnEndlessBtnClick() {
+    PlayMade(false);
+}
+
+void LevelView::OnDailyBtnClick() {
+    PlayMade(true);
 }

@@ -15,6 +15,9 @@ public:
     engine::Handle<SettingView> settingView;
     engine::Handle<ScrollView> scrollView;
     std::vector<ItemData> items;  // the rows last given to the list
+    // Shown once all 50 levels are won (or always, in a build made for trying them).
+    engine::Handle<engine::GameObject> endlessBtn;
+    engine::Handle<engine::GameObject> dailyBtn;
 
     // Rebuilds the rows and opens with the row of the highest level reached centred (no log
     // line: the default hook is not run).
@@ -24,6 +27,9 @@ public:
 
     void OnCancelHomeBtnClick();
     void OnPrivacyPolicyBtnClick();
+    // Endless from the step the player reached; the daily puzzle of the device's local date.
+    void OnEndlessBtnClick();
+    void OnDailyBtnClick();
 
     // The row that shows level index `levelIndex` (row 0 holds the last levels).
     static int RowOf(int levelIndex);

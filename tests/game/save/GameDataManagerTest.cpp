@@ -30,6 +30,7 @@ std::string LevelText(const std::set<int>& won, int nowPlayLevel = 0, int slots 
 
 const std::string kNewGameData = "{\"maxScore\":0,\"maxComobo\":0}";
 const std::string kNewSetting = "{\"soundState\":true,\"bgmState\":true}";
+const std::string kNewEndless = "{\"endlessStep\":1,\"dailyStreak\":0,\"dailyLastWon\":0}";
 
 struct LogLine {
     engine::LogSeverity severity;
@@ -237,6 +238,7 @@ TEST_F(GameDataManagerTest, InstanceFollowsTheLiveManager) {
 std::string HeldRecord(const GameDataManager& m, const std::string& key) {
     if (key == Keys::GAMEDATAJSON) return ToJson(m.nowGameData);
     if (key == Keys::GAMESETTINGJSON) return ToJson(m.nowGameSetting);
+    if (key == Keys::ENDLESSDATA) return ToJson(m.endlessData);
     return ToJson(*m.levelDatas);
 }
 
@@ -315,6 +317,17 @@ TEST_F(GameDataManagerTest, DamagedValueCostsOnlyWhatCannotBeReadAndIsKeptAside)
          "{\"levelDataList\":[{\"levelIndex\":0,\"unlock\":true},"
          "{\"levelIndex\":\"1\",\"unlock\":true}]}",
          LevelText({0, 1})},
+        // Endless: a step out of range starts from step 1, the streak kept.
+        {"endless not JSON", Keys::ENDLESSDATA, "step=40", kNewEndless},
+        {"endless step 0", Keys::ENDLESSDATA,
+         "{\"endlessStep\":0,\"dailyStreak\":3,\"dailyLastWon\":20270101}",
+         "{\"endlessStep\":1,\"dailyStreak\":3,\"dailyLastWon\":20270101}"},
+        {"endless step as text", Keys::ENDLESSDATA, "{\"endlessStep\":\"40\"}", kNewEndless},
+        {"endless streak below 0", Keys::ENDLESSDATA, "{\"endlessStep\":9,\"dailyStreak\":-2}",
+         "{\"endlessStep\":9,\"dailyStreak\":0,\"dailyLastWon\":0}"},
+        {"endless day not a date", Keys::ENDLESSDATA,
+         "{\"endlessStep\":9,\"dailyStreak\":2,\"dailyLastWon\":20271340}",
+         "{\"endlessStep\":9,\"dailyStreak\":2,\"dailyLastWon\":0}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -332,6 +345,36 @@ TEST_F(GameDataManagerTest, DamagedValueCostsOnlyWhatCannotBeReadAndIsKeptAside)
         EXPECT_EQ(prefs().GetString(c.key), c.held);
         EXPECT_EQ(prefs().GetString(c.key + ".unreadable-1"), c.text);
     }
+}
+
+// The endless record is a key of its own: a player who never plays endless keeps exactly the
+// four records, and a damaged endless record costs nothing of the others.
+TEST_F(GameDataManagerTest, TheEndlessKeyIsWrittenOnceUsedAndItsDamageTouchesNothingElse) {
+    GameDataManager& m = Launch();
+    m.levelDatas->levelDataList[4].unlock = true;
+    m.Start_Save_All_Game_Data();
+    EXPECT_FALSE(prefs().HasKey(Keys::ENDLESSDATA));
+    m.endlessData.endlessStep = 12;
+    m.EndlessChanged();
+    m.Start_Save_All_Game_Data();
+    EXPECT_EQ(prefs().GetString(Keys::ENDLESSDATA),
+              "{\"endlessStep\":12,\"dailyStreak\":0,\"dailyLastWon\":0}");
+    scene.Clear();
+    EXPECT_EQ(Launch().endlessData.endlessStep, 12) << "carried into the next start";
+    scene.Clear();
+
+    const std::string levels = prefs().GetString(Keys::LEVELDATA);
+    const std::string setting = "{\"soundState\":false,\"bgmState\":true}";
+    prefs().SetString(Keys::GAMESETTINGJSON, setting);
+    prefs().SetString(Keys::ENDLESSDATA, "{\"endlessStep\":");
+    logs.clear();
+    GameDataManager& again = Launch();
+    EXPECT_EQ(again.endlessData, EndlessData{});
+    EXPECT_EQ(ToJson(*again.levelDatas), levels);
+    EXPECT_EQ(ToJson(again.nowGameSetting), setting);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(Keys::ENDLESSDATA), std::string::npos);
+    EXPECT_NE(Warnings()[0].find(prefs().Location()), std::string::npos);
 }
 
 TEST_F(GameDataManagerTest, EachDamagedTextKeepsASideKeyOfItsOwn) {
