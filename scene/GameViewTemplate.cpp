@@ -99,9 +99,14 @@ engine::Template GameViewTemplate(const MascotBuilder* mascot) {
             Bind(settings, h, &GameView::OnSettingButongClick);
             auto& word = AddLabel(Placed(s, "LevelWord", root, {0, 1}, {160, 44}, {100, -192}),
                                   "Level", 34, kInk);
-            // A made level's seed, centred at the top, above the board's characters.
-            GameObject& seedLine = Placed(s, "SeedText", root, {0.5f, 1}, {620, 44}, {0, -40});
-            auto& seed = AddLabel(seedLine, "", 30, kSoftInk);
+            // A made level's seed (and the daily's date) in the strip right of the board, under
+            // the settings button: the top centre is the board characters'.
+            GameObject& seedLine = Placed(s, "SeedText", root, {1, 1}, {180, 150}, {-100, -250});
+            AddLabel(Placed(s, "Word", seedLine, {0.5f, 1}, {180, 44}, {0, -22}), "Seed", 34, kInk);
+            auto& seed =
+                AddLabel(Placed(s, "Hex", seedLine, {0.5f, 1}, {180, 44}, {0, -68}), "", 32, kInk);
+            auto& date = AddLabel(Placed(s, "Date", seedLine, {0.5f, 1}, {180, 40}, {0, -112}), "",
+                                  28, kSoftInk);
             seedLine.SetActive(false);
             GameObject& level = Placed(s, "levelText", root, {0, 1}, {160, 84}, {100, -268});
             auto& number = level.AddComponent<engine::RichLabel>([](engine::RichLabel& l) {
@@ -153,6 +158,7 @@ engine::Template GameViewTemplate(const MascotBuilder* mascot) {
             view.levelText = s.HandleOf(number);
             view.levelWord = s.HandleOf(word);
             view.seedText = s.HandleOf(seed);
+            view.dateText = s.HandleOf(date);
             view.FreeHint = free.handle();
             view.AdHint = video.handle();
             view.HintBtn = hintObject.handle();

@@ -104,19 +104,21 @@ void GameView::InitUI() {
     const MadeLevel* made = game != nullptr ? game->madeLevel() : nullptr;
     const int index = game != nullptr ? game->now_Level_Index : 0;
     int shown = index + 1;
-    std::string word = "Level", seed;
+    std::string word = "Level", seed, date;
     if (made != nullptr) {
         const bool daily = made->mode == PlayMode::Daily;
         shown = daily ? made->date.day : made->step;
         word = daily ? "Daily" : "Endless";
-        seed = (daily ? generator::DateText(made->date) + "   " : std::string()) + "seed " +
-               generator::SeedText(made->level.seed);
+        seed = generator::SeedText(made->level.seed);
+        if (daily) date = generator::DateText(made->date);
     }
     if (engine::RichLabel* label = levelText.get()) label->text = Tool::GetText(shown);
     if (engine::Label* label = levelWord.get()) label->text = word;
+    if (engine::Label* label = dateText.get()) label->text = date;
     if (engine::Label* label = seedText.get()) {
         label->text = seed;
-        label->gameObject().SetActive(made != nullptr);
+        if (engine::Transform* line = label->transform().parent())
+            line->gameObject().SetActive(made != nullptr);
     }
 
     Show(resetBtn, true);

@@ -20,8 +20,10 @@ public:
     engine::Handle<engine::RichLabel> levelText;
     // "Level" over the number, or what a made level is ("Endless", "Daily").
     engine::Handle<engine::Label> levelWord;
-    // A made level's seed (and the daily's date), so two players can tell they share a puzzle.
+    // A made level's seed (and the daily's date), so two players can tell they share a puzzle;
+    // both under a parent that shows only for made levels.
     engine::Handle<engine::Label> seedText;
+    engine::Handle<engine::Label> dateText;
     engine::Handle<engine::GameObject> FreeHint;
     engine::Handle<engine::GameObject> AdHint;
     engine::Handle<engine::GameObject> HintBtn;

@@ -93,7 +93,7 @@ TEST(EndlessLevelTest, AStepAndSeedGiveOneProvenLevelEveryTime) {
 // FNV-1a over the level table and the level files of endless steps 1 to 100, each from its own
 // step's seed. The arm64 suite under qemu and the browser test check the same figure.
 TEST(EndlessLevelTest, AHundredStepsGiveTheSameBytesOnEveryPlatform) {
-    constexpr std::uint64_t kHundredStepsHash = 0;
+    constexpr std::uint64_t kHundredStepsHash = 0xB0B533AB713589D0ull;
     EXPECT_EQ(generator::EndlessSetHash(Shapes(), 100), kHundredStepsHash);
 }
 
