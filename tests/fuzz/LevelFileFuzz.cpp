@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.levelData.emplace(1, row);
     table.rowNumbers.emplace(1, 1);
     const LevelFileInfo file{kPath, false, "", level.answerPosition, level.answerDirection};
-    const LevelSet set = LevelSet::Check(table, {file}, {{"one", 1, 1}, {"pair", 1, 2}});
+    const LevelSet set = LevelSet::Check(table, {file}, {{"one", 1, 1, {}}, {"pair", 1, 2, {}}});
     if (!set.IsPlayable(0)) {
         fuzz::Require(!set.faults().empty() && set.faults()[0].find(kPath) != std::string::npos,
                       "an unplayable level without a fault naming its file");

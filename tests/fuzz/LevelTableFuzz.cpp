@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The set check against two piece shapes and no level files: every level with a row gets
     // a verdict, never a crash.
-    const std::vector<PieceShapeInfo> pieces = {{"one", 1, 1}, {"bar", 3, 2}};
+    const std::vector<PieceShapeInfo> pieces = {{"one", 1, 1, {}}, {"bar", 3, 2, {}}};
     std::vector<LevelFileInfo> files(LevelSet::kMaxLevels);
     for (std::size_t i = 0; i < files.size(); ++i) {
         files[i].file = "fuzz/levels/" + std::to_string(i + 1) + ".json";
