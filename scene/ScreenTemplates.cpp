@@ -183,6 +183,205 @@ SettingView& SettingsPanel(engine::Scene& s, GameObject& screen) {
     return view;
 }
 
+namespace {
+
+// The splash: drawn in the world, below the canvas, the logo playing on the game's backdrop.
+GameObject& BuildSplash(engine::Scene& s, engine::Transform* parent,
+                        const engine::SkeletonData* logoSkeleton) {
+    GameObject& root = Node(s, "LoadingWindow", parent);
+    // The splash draws in the world, below the canvas: the game's background (the scene's
+    // own waits for the first level), scaled to cover a phone's, a tablet's or a wide
+    // window's view, and the logo on it.
+    GameObject& backdrop = s.CreateGameObject("Backdrop", &root.transform());
+    auto& backdropSprite =
+        backdrop.AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& r) {
+            r.sprite = UiSprite("background", 1080, 1920);
+            r.sortingOrder = -100;
+        });
+    // Centred on the view, which the system's bars move, and covering it on the tallest
+    // phone; a reference screen sees it at 1.25 as drawn.
+    engine::Vector3 view{kGamePosition.x, 0.3f, 0};
+    float cover = 1.25f;
+    if (const engine::Camera* camera = engine::Camera::main()) {
+        view = camera->transform().position();
+        cover = std::max(
+            cover, 1.05f * 2 * camera->orthographicSize / backdropSprite.sprite.worldSize().y);
+    }
+    backdrop.transform().SetLocalPosition({view.x, view.y, 5});
+    backdrop.transform().SetLocalScale({cover, cover, 1});
+    GameObject& logo = s.CreateGameObject("Logo", &root.transform());
+    logo.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y - 2.5f, -4});
+    logo.transform().SetLocalScale({1.7f, 1.7f, 1});
+    auto& skeleton = logo.AddComponent<engine::SkeletonAnimation>(
+        [](engine::SkeletonAnimation& a) { a.sortingOrder = 500; });
+    skeleton.SetSkeletonData(logoSkeleton);
+    AddLabel(Placed(s, "Title", root, {0.5f, 0.5f}, {1000, 200}, {0, -470}), "PLUGBOARD", 120,
+             kInk);
+    AddLabel(Placed(s, "Tagline", root, {0.5f, 0.5f}, {1000, 100}, {0, -590}),
+             "plug every piece in", 52, kSoftInk);
+    root.AddComponent<LoadingWindow>().Animation = s.HandleOf(skeleton);
+    return root;
+}
+
+// A row of the level list: its entries, and the row's number kept for tools.
+GameObject& BuildLevelRow(engine::Scene& s, engine::Transform* parent) {
+    GameObject& row = s.CreateGameObject("LevelItem", parent);
+    row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Place({0.5f, 1}, {1000, kRowHeight});
+    });
+    // The entries stand below the cell's root by as much as each placement raises it.
+    GameObject& entries = s.CreateGameObject("Entries", &row.transform());
+    entries.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 0}, {1, 1}, {0, -LevelItem::kRaise}, {0, -LevelItem::kRaise});
+    });
+    GameObject& message = Placed(s, "Message", row, {0, 0.5f}, {60, 60}, {30, 0});
+    // The row's number is kept for tools, not shown to the player.
+    auto& label = AddLabel(message, "", 24, Color(0, 0, 0, 0));
+    for (int k = 0; k < GameConstManager::SinglePageLevelItem; ++k)
+        LevelEntry(s, entries, (static_cast<float>(k) - 1.5f) * kEntryPitch);
+    LevelItem& item = row.AddComponent<LevelItem>();
+    item.message = s.HandleOf(label);
+    return row;
+}
+
+// The level select: the backdrop, the bands with the header and the links, the list of rows.
+GameObject& BuildLevelSelect(engine::Scene& s, engine::Transform* parent,
+                             const engine::Template& levelRow) {
+    GameObject& root = Node(s, "LevelView", parent);
+    // The backdrop fills the screen; the controls below keep to the safe area.
+    root.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
+    AddImage(root, UiSprite("background", 1080, 1920));
+    LevelView& view = root.AddComponent<LevelView>();
+    const engine::Handle<LevelView> h = s.HandleOf(view);
+
+    // Bands of the background's own colours above and below the list, the header and the
+    // link standing on them; the list after them, its rows cut off at the bands' edges.
+    // So everything but the rows stands still while they scroll, and is drawn first.
+    GameObject& top = s.CreateGameObject("TopBand", &root.transform());
+    top.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 1}, {1, 1}, {0, -380}, {0, 0});
+        r.reachesScreenEdges = true;
+    });
+    AddImage(top, engine::Sprite{}, kBandTop).raycastTarget = true;
+    GameObject& bottom = s.CreateGameObject("BottomBand", &root.transform());
+    bottom.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 0}, {1, 0}, {0, 0}, {0, 170});
+        r.reachesScreenEdges = true;
+    });
+    AddImage(bottom, engine::Sprite{}, kBandBottom).raycastTarget = true;
+
+    GameObject& header = Placed(s, "Header", root, {0.5f, 1}, {1080, 380}, {0, -190});
+    AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {820, 237}, {0, -30}),
+             UiSprite("ui/title", 900, 260));
+    AddLabel(Placed(s, "Title", header, {0.5f, 0.5f}, {700, 150}, {0, -24}), "PLUGBOARD", 92, kInk);
+    RoundButton(s, "Settings", root, {1, 1}, {-100, -100}, "ui/icon_settings", 140)
+        .onClick.AddListener([h] {
+            if (LevelView* v = h.get()) v->OnCancelHomeBtnClick();
+        });
+    GameObject& privacy = Placed(s, "Privacy", root, {0.5f, 0}, {520, 90}, {0, 75});
+    AddLabel(privacy, "Privacy policy", 40, kSoftInk);
+    privacy.AddComponent<engine::Button>().onClick.AddListener([h] {
+        if (LevelView* v = h.get()) v->OnPrivacyPolicyBtnClick();
+    });
+    // Beside the link on the bottom band: more puzzles once the 50 are won.
+    auto made = [&](const char* name, const char* word, float x, Color tint,
+                    void (LevelView::*click)()) -> GameObject& {
+        GameObject& o = Placed(s, name, root, {0.5f, 0}, {240, 110}, {x, 85});
+        AddImage(o, UiSprite("ui/button", 192, 120), tint, 40);
+        AddLabel(Placed(s, "Text", o, {0.5f, 0.5f}, {220, 80}, {0, 4}), word, 46, Color::white());
+        o.AddComponent<engine::Button>().onClick.AddListener([h, click] {
+            if (LevelView* v = h.get()) (v->*click)();
+        });
+        o.SetActive(false);
+        return o;
+    };
+    view.endlessBtn =
+        made("Endless", "Endless", -400, kAqua, &LevelView::OnEndlessBtnClick).handle();
+    view.dailyBtn = made("Daily", "Daily", 400, kSand, &LevelView::OnDailyBtnClick).handle();
+
+    GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
+    list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 0}, {1, 1}, {0, 170}, {0, -380});
+    });
+    list.AddComponent<engine::RectMask>();
+    auto& scroll = list.AddComponent<ScrollView>([&levelRow](ScrollView& v) {
+        v.cellSize = kRowHeight;
+        v.cellTemplate = levelRow;
+        v.marginCells = 1;
+    });
+    scroll.SetPaddingHead(30);
+    scroll.SetPaddingTail(30);
+
+    view.scrollView = s.HandleOf(scroll);
+    view.settingView = s.HandleOf(SettingsPanel(s, root));
+    return root;
+}
+
+// One line of the privacy policy's list.
+GameObject& BuildPolicyLine(engine::Scene& s, engine::Transform* parent) {
+    GameObject& row = s.CreateGameObject("PolicyLine", parent);
+    row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Place({0.5f, 1}, {kPolicyLineWidth, kPolicyLineHeight});
+    });
+    GameObject& text = Node(s, "Text", &row.transform());
+    auto& label = AddLabel(text, "", 40, kInk);
+    label.align = engine::TextAlign::Left;
+    row.AddComponent<PolicyLineCell>().label = s.HandleOf(label);
+    return row;
+}
+
+// The privacy panel: the policy's lines in a list cut off at the card's text area.
+GameObject& BuildPrivacy(engine::Scene& s, engine::Transform* parent,
+                         const engine::Template& policyLine) {
+    GameObject& panel = Node(s, "PrivacyView", parent);
+    panel.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
+    panel.SetActive(false);
+    auto& dim = AddImage(panel, engine::Sprite{}, Color(0.08f, 0.12f, 0.18f, 0.55f));
+    dim.raycastTarget = true;  // nothing beneath takes a touch while the panel shows
+    PrivacyView& view = panel.AddComponent<PrivacyView>();
+    view.lineWidth = kPolicyLineWidth;
+    const engine::Handle<PrivacyView> h = s.HandleOf(view);
+
+    GameObject& card =
+        Placed(s, "Card", panel, {0.5f, 0.5f}, {kPolicyLineWidth + 2 * kPolicyInset, 1560});
+    AddImage(card, UiSprite("ui/panel", 192, 192), Color::white(), 64).raycastTarget = true;
+    AddLabel(Placed(s, "Title", card, {0.5f, 1}, {640, 120}, {0, -110}), "Privacy policy", 72,
+             kInk);
+    RoundButton(s, "PrivacyClose", card, {1, 1}, {-80, -80}, "ui/icon_close", 120)
+        .onClick.AddListener([h] {
+            if (PrivacyView* v = h.get()) v->CloseBtnClick();
+        });
+    GameObject& text = s.CreateGameObject("PolicyText", &card.transform());
+    text.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({0, 0}, {1, 1}, {kPolicyInset, 70}, {-kPolicyInset, -200});
+    });
+    text.AddComponent<engine::RectMask>();
+    auto& list = text.AddComponent<engine::RecyclingScrollList>(
+        [&policyLine](engine::RecyclingScrollList& l) { l.cellTemplate = policyLine; });
+    list.SetCellSize(kPolicyLineHeight);
+    list.SetPaddingTail(24);
+    auto lines = std::make_unique<PolicyLines>();
+    lines->bodySize = 40;
+    lines->headingSize = 50;
+    lines->bodyColor = kInk;
+    lines->headingColor = kInk;
+    list.SetContext(std::move(lines));
+    view.textList = s.HandleOf(list);
+
+    GameObject& track = s.CreateGameObject("ScrollBar", &card.transform());
+    track.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Stretch({1, 0}, {1, 1}, {-36, 80}, {-26, -210});
+    });
+    AddImage(track, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.08f));
+    GameObject& thumb = Node(s, "Thumb", &track.transform());
+    AddImage(thumb, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.45f));
+    view.scrollTrack = track.handle();
+    view.scrollThumb = s.HandleOf(*thumb.GetComponent<engine::RectTransform>());
+    return panel;
+}
+
+}  // namespace
+
 ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
     bool missing = false;
     std::string problem;
@@ -200,200 +399,29 @@ ScreenTemplates::ScreenTemplates(const engine::AssetSource& assets) {
 
     splash_ = std::make_unique<engine::Template>(
         "LoadingWindow", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
-            GameObject& root = Node(s, "LoadingWindow", parent);
-            // The splash draws in the world, below the canvas: the game's background (the scene's
-            // own waits for the first level), scaled to cover a phone's, a tablet's or a wide
-            // window's view, and the logo on it.
-            GameObject& backdrop = s.CreateGameObject("Backdrop", &root.transform());
-            auto& backdropSprite =
-                backdrop.AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& r) {
-                    r.sprite = UiSprite("background", 1080, 1920);
-                    r.sortingOrder = -100;
-                });
-            // Centred on the view, which the system's bars move, and covering it on the tallest
-            // phone; a reference screen sees it at 1.25 as drawn.
-            engine::Vector3 view{kGamePosition.x, 0.3f, 0};
-            float cover = 1.25f;
-            if (const engine::Camera* camera = engine::Camera::main()) {
-                view = camera->transform().position();
-                cover = std::max(cover, 1.05f * 2 * camera->orthographicSize /
-                                            backdropSprite.sprite.worldSize().y);
-            }
-            backdrop.transform().SetLocalPosition({view.x, view.y, 5});
-            backdrop.transform().SetLocalScale({cover, cover, 1});
-            GameObject& logo = s.CreateGameObject("Logo", &root.transform());
-            logo.transform().SetLocalPosition({kGamePosition.x, kGamePosition.y - 2.5f, -4});
-            logo.transform().SetLocalScale({1.7f, 1.7f, 1});
-            auto& skeleton = logo.AddComponent<engine::SkeletonAnimation>(
-                [](engine::SkeletonAnimation& a) { a.sortingOrder = 500; });
-            skeleton.SetSkeletonData(splashSkeleton_.get());
-            AddLabel(Placed(s, "Title", root, {0.5f, 0.5f}, {1000, 200}, {0, -470}), "PLUGBOARD",
-                     120, kInk);
-            AddLabel(Placed(s, "Tagline", root, {0.5f, 0.5f}, {1000, 100}, {0, -590}),
-                     "plug every piece in", 52, kSoftInk);
-            root.AddComponent<LoadingWindow>().Animation = s.HandleOf(skeleton);
-            return root;
+            return BuildSplash(s, parent, splashSkeleton_.get());
         });
 
     levelRow_ = std::make_unique<engine::Template>(
         "LevelRow", [](engine::Scene& s, engine::Transform* parent) -> GameObject& {
-            GameObject& row = s.CreateGameObject("LevelItem", parent);
-            row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Place({0.5f, 1}, {1000, kRowHeight});
-            });
-            // The entries stand below the cell's root by as much as each placement raises it.
-            GameObject& entries = s.CreateGameObject("Entries", &row.transform());
-            entries.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 0}, {1, 1}, {0, -LevelItem::kRaise}, {0, -LevelItem::kRaise});
-            });
-            GameObject& message = Placed(s, "Message", row, {0, 0.5f}, {60, 60}, {30, 0});
-            // The row's number is kept for tools, not shown to the player.
-            auto& label = AddLabel(message, "", 24, Color(0, 0, 0, 0));
-            for (int k = 0; k < GameConstManager::SinglePageLevelItem; ++k)
-                LevelEntry(s, entries, (static_cast<float>(k) - 1.5f) * kEntryPitch);
-            LevelItem& item = row.AddComponent<LevelItem>();
-            item.message = s.HandleOf(label);
-            return row;
+            return BuildLevelRow(s, parent);
         });
 
     levelSelect_ = std::make_unique<engine::Template>(
         "LevelView", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
-            GameObject& root = Node(s, "LevelView", parent);
-            // The backdrop fills the screen; the controls below keep to the safe area.
-            root.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
-            AddImage(root, UiSprite("background", 1080, 1920));
-            LevelView& view = root.AddComponent<LevelView>();
-            const engine::Handle<LevelView> h = s.HandleOf(view);
-
-            // Bands of the background's own colours above and below the list, the header and the
-            // link standing on them; the list after them, its rows cut off at the bands' edges.
-            // So everything but the rows stands still while they scroll, and is drawn first.
-            GameObject& top = s.CreateGameObject("TopBand", &root.transform());
-            top.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 1}, {1, 1}, {0, -380}, {0, 0});
-                r.reachesScreenEdges = true;
-            });
-            AddImage(top, engine::Sprite{}, kBandTop).raycastTarget = true;
-            GameObject& bottom = s.CreateGameObject("BottomBand", &root.transform());
-            bottom.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 0}, {1, 0}, {0, 0}, {0, 170});
-                r.reachesScreenEdges = true;
-            });
-            AddImage(bottom, engine::Sprite{}, kBandBottom).raycastTarget = true;
-
-            GameObject& header = Placed(s, "Header", root, {0.5f, 1}, {1080, 380}, {0, -190});
-            AddImage(Placed(s, "Banner", header, {0.5f, 0.5f}, {820, 237}, {0, -30}),
-                     UiSprite("ui/title", 900, 260));
-            AddLabel(Placed(s, "Title", header, {0.5f, 0.5f}, {700, 150}, {0, -24}), "PLUGBOARD",
-                     92, kInk);
-            RoundButton(s, "Settings", root, {1, 1}, {-100, -100}, "ui/icon_settings", 140)
-                .onClick.AddListener([h] {
-                    if (LevelView* v = h.get()) v->OnCancelHomeBtnClick();
-                });
-            GameObject& privacy = Placed(s, "Privacy", root, {0.5f, 0}, {520, 90}, {0, 75});
-            AddLabel(privacy, "Privacy policy", 40, kSoftInk);
-            privacy.AddComponent<engine::Button>().onClick.AddListener([h] {
-                if (LevelView* v = h.get()) v->OnPrivacyPolicyBtnClick();
-            });
-            // Beside the link on the bottom band: more puzzles once the 50 are won.
-            auto made = [&](const char* name, const char* word, float x, Color tint,
-                            void (LevelView::*click)()) -> GameObject& {
-                GameObject& o = Placed(s, name, root, {0.5f, 0}, {240, 110}, {x, 85});
-                AddImage(o, UiSprite("ui/button", 192, 120), tint, 40);
-                AddLabel(Placed(s, "Text", o, {0.5f, 0.5f}, {220, 80}, {0, 4}), word, 46,
-                         Color::white());
-                o.AddComponent<engine::Button>().onClick.AddListener([h, click] {
-                    if (LevelView* v = h.get()) (v->*click)();
-                });
-                o.SetActive(false);
-                return o;
-            };
-            view.endlessBtn =
-                made("Endless", "Endless", -400, kAqua, &LevelView::OnEndlessBtnClick).handle();
-            view.dailyBtn =
-                made("Daily", "Daily", 400, kSand, &LevelView::OnDailyBtnClick).handle();
-
-            GameObject& list = s.CreateGameObject("ScrollView", &root.transform());
-            list.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 0}, {1, 1}, {0, 170}, {0, -380});
-            });
-            list.AddComponent<engine::RectMask>();
-            auto& scroll = list.AddComponent<ScrollView>([this](ScrollView& v) {
-                v.cellSize = kRowHeight;
-                v.cellTemplate = *levelRow_;
-                v.marginCells = 1;
-            });
-            scroll.SetPaddingHead(30);
-            scroll.SetPaddingTail(30);
-
-            view.scrollView = s.HandleOf(scroll);
-            view.settingView = s.HandleOf(SettingsPanel(s, root));
-            return root;
+            return BuildLevelSelect(s, parent, *levelRow_);
         });
 
     mascot_ = std::make_unique<MascotBuilder>(assets);
     gameView_ = std::make_unique<engine::Template>(GameViewTemplate(mascot_.get()));
 
-    // The privacy panel: the policy's lines in a list cut off at the card's text area.
     policyLine_ = std::make_unique<engine::Template>(
         "PolicyLine", [](engine::Scene& s, engine::Transform* parent) -> GameObject& {
-            GameObject& row = s.CreateGameObject("PolicyLine", parent);
-            row.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Place({0.5f, 1}, {kPolicyLineWidth, kPolicyLineHeight});
-            });
-            GameObject& text = Node(s, "Text", &row.transform());
-            auto& label = AddLabel(text, "", 40, kInk);
-            label.align = engine::TextAlign::Left;
-            row.AddComponent<PolicyLineCell>().label = s.HandleOf(label);
-            return row;
+            return BuildPolicyLine(s, parent);
         });
     privacy_ = std::make_unique<engine::Template>(
         "PrivacyView", [this](engine::Scene& s, engine::Transform* parent) -> GameObject& {
-            GameObject& panel = Node(s, "PrivacyView", parent);
-            panel.GetComponent<engine::RectTransform>()->reachesScreenEdges = true;
-            panel.SetActive(false);
-            auto& dim = AddImage(panel, engine::Sprite{}, Color(0.08f, 0.12f, 0.18f, 0.55f));
-            dim.raycastTarget = true;  // nothing beneath takes a touch while the panel shows
-            PrivacyView& view = panel.AddComponent<PrivacyView>();
-            view.lineWidth = kPolicyLineWidth;
-            const engine::Handle<PrivacyView> h = s.HandleOf(view);
-
-            GameObject& card =
-                Placed(s, "Card", panel, {0.5f, 0.5f}, {kPolicyLineWidth + 2 * kPolicyInset, 1560});
-            AddImage(card, UiSprite("ui/panel", 192, 192), Color::white(), 64).raycastTarget = true;
-            AddLabel(Placed(s, "Title", card, {0.5f, 1}, {640, 120}, {0, -110}), "Privacy policy",
-                     72, kInk);
-            RoundButton(s, "PrivacyClose", card, {1, 1}, {-80, -80}, "ui/icon_close", 120)
-                .onClick.AddListener([h] {
-                    if (PrivacyView* v = h.get()) v->CloseBtnClick();
-                });
-            GameObject& text = s.CreateGameObject("PolicyText", &card.transform());
-            text.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({0, 0}, {1, 1}, {kPolicyInset, 70}, {-kPolicyInset, -200});
-            });
-            text.AddComponent<engine::RectMask>();
-            auto& list = text.AddComponent<engine::RecyclingScrollList>(
-                [this](engine::RecyclingScrollList& l) { l.cellTemplate = *policyLine_; });
-            list.SetCellSize(kPolicyLineHeight);
-            list.SetPaddingTail(24);
-            auto lines = std::make_unique<PolicyLines>();
-            lines->bodySize = 40;
-            lines->headingSize = 50;
-            lines->bodyColor = kInk;
-            lines->headingColor = kInk;
-            list.SetContext(std::move(lines));
-            view.textList = s.HandleOf(list);
-
-            GameObject& track = s.CreateGameObject("ScrollBar", &card.transform());
-            track.AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-                r.Stretch({1, 0}, {1, 1}, {-36, 80}, {-26, -210});
-            });
-            AddImage(track, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.08f));
-            GameObject& thumb = Node(s, "Thumb", &track.transform());
-            AddImage(thumb, engine::Sprite{}, Color(kInk.r, kInk.g, kInk.b, 0.45f));
-            view.scrollTrack = track.handle();
-            view.scrollThumb = s.HandleOf(*thumb.GetComponent<engine::RectTransform>());
-            return panel;
+            return BuildPrivacy(s, parent, *policyLine_);
         });
 }
 
