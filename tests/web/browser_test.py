@@ -18,6 +18,7 @@ usage: browser_test.py --web-dir build/web --runner build/test/app/plugboard [--
 """
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -86,6 +87,29 @@ def page_socket(port):
             return pages[0]["webSocketDebuggerUrl"]
         time.sleep(0.1)
     fail("chromium shows no page")
+
+
+@contextlib.contextmanager
+def fresh_page(chromium, settle):
+    """A new browser on a profile of its own, its page at the phone's size, `settle` seconds after
+    the browser started (the measuring scripts' fresh loads); gone afterwards."""
+    profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
+    browser, port = start_chromium(chromium, profile)
+    cdp = None
+    try:
+        cdp = Cdp(page_socket(port))
+        cdp.call("Page.enable")
+        cdp.call("Runtime.enable")
+        cdp.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
+                 deviceScaleFactor=1, mobile=False)
+        time.sleep(settle)
+        yield cdp, Page(cdp)
+    finally:
+        if cdp:
+            cdp.close()
+        browser.kill()
+        browser.wait()
+        shutil.rmtree(profile, ignore_errors=True)
 
 
 class Page:

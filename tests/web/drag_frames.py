@@ -20,12 +20,10 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_test as bt  # noqa: E402
-from cdp import Cdp  # noqa: E402
 from runner_client import RunnerClient, screen_of  # noqa: E402
 
 TRACE_CATEGORIES = [
@@ -105,17 +103,7 @@ def long_frames(events, threshold_ms):
 
 
 def one_load(chromium, url, settle, taps, path, trace_file):
-    profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
-    browser, port = bt.start_chromium(chromium, profile)
-    cdp = None
-    try:
-        cdp = Cdp(bt.page_socket(port))
-        cdp.call("Page.enable")
-        cdp.call("Runtime.enable")
-        cdp.call("Emulation.setDeviceMetricsOverride", width=bt.WIDTH, height=bt.HEIGHT,
-                 deviceScaleFactor=1, mobile=False)
-        page = bt.Page(cdp)
-        time.sleep(settle)
+    with bt.fresh_page(chromium, settle) as (cdp, page):
         first_ms = page.open(url)
         page.wait_for("level 0 in play", lambda s: s["levelInPlay"] and s["top"] == "GameView")
         page.wait_game_seconds(2.5)  # the opening sequence
@@ -151,12 +139,6 @@ def one_load(chromium, url, settle, taps, path, trace_file):
                 json.dump({"traceEvents": events}, f)
             report = long_frames(events, 25)
         return first_ms, frames, gaps, report
-    finally:
-        if cdp:
-            cdp.close()
-        browser.kill()
-        browser.wait()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def load_average():

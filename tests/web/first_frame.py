@@ -14,34 +14,15 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_test as bt  # noqa: E402
-from cdp import Cdp  # noqa: E402
 
 
 def one_load(chromium, url, settle):
-    profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
-    browser, port = bt.start_chromium(chromium, profile)
-    cdp = None
-    try:
-        cdp = Cdp(bt.page_socket(port))
-        cdp.call("Page.enable")
-        cdp.call("Runtime.enable")
-        cdp.call("Emulation.setDeviceMetricsOverride", width=bt.WIDTH, height=bt.HEIGHT,
-                 deviceScaleFactor=1, mobile=False)
-        page = bt.Page(cdp)
-        time.sleep(settle)
+    with bt.fresh_page(chromium, settle) as (_, page):
         ms = page.open(url)
         return ms, page.load_steps()
-    finally:
-        if cdp:
-            cdp.close()
-        browser.kill()
-        browser.wait()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def main():
