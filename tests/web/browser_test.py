@@ -723,98 +723,85 @@ def main():
     runner = RunnerClient(args.runner, args.assets, WIDTH, HEIGHT, fail)
     server = serve(args.web_dir)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html?ads=instant"
-    profile = tempfile.mkdtemp(prefix="plugboard-chromium-")
-    browser, port = start_chromium(args.chromium, profile)
-    cdp = None
     try:
-        cdp = Cdp(page_socket(port))
-        cdp.call("Page.enable")
-        cdp.call("Runtime.enable")
-        cdp.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
-                 deviceScaleFactor=1, mobile=False)
-        page = Page(cdp)
+        with fresh_page(args.chromium, 0) as (cdp, page):
 
-        first_ms = page.open(url)
-        first_steps = page.load_steps()
-        s = page.wait_for("level 0 in play", lambda s: s["levelInPlay"] and s["top"] == "GameView")
-        if (s["screen"]["width"], s["screen"]["height"]) != (WIDTH, HEIGHT):
-            fail(f"the game's screen is {s['screen']}, not {WIDTH} x {HEIGHT}")
-        if s["now_Level_Index"] != 0 or s["progress"]["unlocked"]:
-            fail(f"a fresh player's page did not open on level 0: {s}")
+            first_ms = page.open(url)
+            first_steps = page.load_steps()
+            s = page.wait_for("level 0 in play", lambda s: s["levelInPlay"] and s["top"] == "GameView")
+            if (s["screen"]["width"], s["screen"]["height"]) != (WIDTH, HEIGHT):
+                fail(f"the game's screen is {s['screen']}, not {WIDTH} x {HEIGHT}")
+            if s["now_Level_Index"] != 0 or s["progress"]["unlocked"]:
+                fail(f"a fresh player's page did not open on level 0: {s}")
 
-        pieces, drag_ms = play_level(page, runner, 0)
-        page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
-        print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
-        heard = check_sound(cdp)["after"]
-        print(f"web test: sound plays (audio context {heard['context']}, {heard['heard']} of "
-              f"{heard['mixes']} mixed buffers heard)")
+            pieces, drag_ms = play_level(page, runner, 0)
+            page.wait_for("level 0 won", lambda s: 0 in s["progress"]["unlocked"], timeout=10)
+            print(f"web test: level 0 won in the page ({len(pieces)} pieces, by mouse and touch)")
+            heard = check_sound(cdp)["after"]
+            print(f"web test: sound plays (audio context {heard['context']}, {heard['heard']} of "
+                  f"{heard['mixes']} mixed buffers heard)")
 
-        pieces, _ = play_level(page, runner, 1)
-        page.wait_for("level 1 won", lambda s: 1 in s["progress"]["unlocked"], timeout=10)
-        print(f"web test: level 1 won in the page ({len(pieces)} pieces, by mouse and touch)")
-        play_ads(page)
-        synced = page.state()["syncs"]
-        page.hide()
-        page.wait_for("the save written to the browser's storage",
-                      lambda s: s["syncs"] > synced, timeout=10)
-        deadline = time.time() + 10
-        while page.sync()["stored"] < page.sync()["gen"]:
-            if time.time() > deadline:
-                fail(f"IndexedDB was not written: {page.sync()}")
-            time.sleep(0.1)
-        record = page.stored_record()
-        stored = record and record["files"].get("prefs.json")
-        if not stored:
-            fail("IndexedDB holds no prefs.json after the page was hidden")
-        if page.local_record() != record:
-            fail("localStorage and IndexedDB hold different saves after a hide")
+            pieces, _ = play_level(page, runner, 1)
+            page.wait_for("level 1 won", lambda s: 1 in s["progress"]["unlocked"], timeout=10)
+            print(f"web test: level 1 won in the page ({len(pieces)} pieces, by mouse and touch)")
+            play_ads(page)
+            synced = page.state()["syncs"]
+            page.hide()
+            page.wait_for("the save written to the browser's storage",
+                          lambda s: s["syncs"] > synced, timeout=10)
+            deadline = time.time() + 10
+            while page.sync()["stored"] < page.sync()["gen"]:
+                if time.time() > deadline:
+                    fail(f"IndexedDB was not written: {page.sync()}")
+                time.sleep(0.1)
+            record = page.stored_record()
+            stored = record and record["files"].get("prefs.json")
+            if not stored:
+                fail("IndexedDB holds no prefs.json after the page was hidden")
+            if page.local_record() != record:
+                fail("localStorage and IndexedDB hold different saves after a hide")
 
-        cdp.call("Page.reload", ignoreCache=True)
-        time.sleep(0.2)
-        again_ms = page.wait_for("the first frame after the reload",
-                                 lambda s: s["presented"] > 0) and cdp.evaluate(
-                                     "Module.firstFrameMs")
-        again_steps = page.load_steps()
-        s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
-        if not {0, 1, 2, 3} <= set(s["progress"]["unlocked"]):
-            fail(f"the progress was lost in the reload: {s['progress']}\n"
-                 f"the page's console:\n{page.console()}")
-        seen = cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
-        if seen != stored:
-            fail("the game read another prefs.json than IndexedDB holds")
-        print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
-              f"next level {s['progress']['nowLevelIndex']})")
-        changes_survive_the_page_going(page, url)
-        newest_copy_wins(page)
-        an_older_pages_save_is_read_once(page, url)
-        unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3, 4, 5])
-        page.open(url.split("?", 1)[0])
-        close_a_card(page)
-        made_levels_match_native(page, args.runner, args.assets)
-        if args.screenshot:  # the level select, levels 1 to 4 won
-            time.sleep(1)
-            shot = cdp.call("Page.captureScreenshot", format="png")["data"]
-            with open(args.screenshot, "wb") as f:
-                f.write(base64.b64decode(shot))
-        z = sizes(args.web_dir)
-        print(f"web test: first frame {first_ms:.0f} ms after navigation "
-              f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "
-              f"packed assets {z['data'] / 1e6:.2f} MB")
-        print(f"web test: load steps (ms from navigation): first {first_steps}, "
-              f"reload {again_steps}")
-        if drag_ms:
-            ordered = sorted(drag_ms)
-            print(f"web test: frames during a drag: median {ordered[len(ordered) // 2]:.2f} ms, "
-                  f"longest {ordered[-1]:.2f} ms ({len(ordered)} frames)")
+            cdp.call("Page.reload", ignoreCache=True)
+            time.sleep(0.2)
+            again_ms = page.wait_for("the first frame after the reload",
+                                     lambda s: s["presented"] > 0) and cdp.evaluate(
+                                         "Module.firstFrameMs")
+            again_steps = page.load_steps()
+            s = page.wait_for("the progress after the reload", lambda s: s["progress"] is not None)
+            if not {0, 1, 2, 3} <= set(s["progress"]["unlocked"]):
+                fail(f"the progress was lost in the reload: {s['progress']}\n"
+                     f"the page's console:\n{page.console()}")
+            seen = cdp.evaluate("FS.readFile('/data/prefs.json', {encoding: 'utf8'})")
+            if seen != stored:
+                fail("the game read another prefs.json than IndexedDB holds")
+            print(f"web test: progress kept after a reload (unlocked {s['progress']['unlocked']}, "
+                  f"next level {s['progress']['nowLevelIndex']})")
+            changes_survive_the_page_going(page, url)
+            newest_copy_wins(page)
+            an_older_pages_save_is_read_once(page, url)
+            unreadable_storage_keeps_the_save(page, url, [0, 1, 2, 3, 4, 5])
+            page.open(url.split("?", 1)[0])
+            close_a_card(page)
+            made_levels_match_native(page, args.runner, args.assets)
+            if args.screenshot:  # the level select, levels 1 to 4 won
+                time.sleep(1)
+                shot = cdp.call("Page.captureScreenshot", format="png")["data"]
+                with open(args.screenshot, "wb") as f:
+                    f.write(base64.b64decode(shot))
+            z = sizes(args.web_dir)
+            print(f"web test: first frame {first_ms:.0f} ms after navigation "
+                  f"({again_ms:.0f} ms on the reload); .wasm + .js {z['code'] / 1e6:.2f} MB, "
+                  f"packed assets {z['data'] / 1e6:.2f} MB")
+            print(f"web test: load steps (ms from navigation): first {first_steps}, "
+                  f"reload {again_steps}")
+            if drag_ms:
+                ordered = sorted(drag_ms)
+                print(f"web test: frames during a drag: median {ordered[len(ordered) // 2]:.2f} ms, "
+                      f"longest {ordered[-1]:.2f} ms ({len(ordered)} frames)")
     except CdpError as e:
         fail(str(e))
     finally:
-        if cdp:
-            cdp.close()
-        browser.kill()
-        browser.wait()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
     runner.close()
     print("web test: passed")
 
