@@ -133,7 +133,14 @@ bool DesktopApp::Open() {
     if (options_.dataDir) w.dataDir = *options_.dataDir;
     platform_ = std::make_unique<engine::SdlPlatform>(std::move(w));
     platform_->SetAds(std::make_unique<engine::StandInAdSdk>(options_.ads));
-    audio_ = std::make_unique<engine::SdlAudioDevice>(options_.assetsDir, options_.mute);
+    // Opened once the first frame is up: SDL's audio start costs the window a few milliseconds.
+    audio_ = std::make_unique<engine::SdlAudioDevice>(
+        options_.assetsDir,
+        engine::SdlAudioOptions{.silent = options_.mute,
+                                .openLater = true,
+                                .closeAfterMs = engine::SdlAudioDevice::kCloseAfterMs,
+                                .keeper = engine::SdlAudioKeeper::kThread,
+                                .clock = {}});
 
     // The game is built, and its first frame's images decoded, on a helper thread while this
     // one has SDL set the display up (the slowest part of starting). Nothing else touches the
@@ -203,6 +210,7 @@ void DesktopApp::Loop() {
     int waitMs = 0;
     int fastPresents = 0;
     bool paced = !platform_->vsync();
+    bool started = false;
     Steady::time_point lastPresent = Steady::now() - std::chrono::seconds(1);
 
     while (true) {
@@ -232,6 +240,12 @@ void DesktopApp::Loop() {
                 std::cout << "first frame presented at monotonic " << MonotonicMicros() << " us"
                           << std::endl;
             if (onPresented) onPresented(presented_);
+        }
+        if (!started) {
+            // Once the first frame is shown: the sound, and the images held back for it.
+            started = true;
+            audio_->Start();
+            platform_->renderer().AdoptDecoded();
         }
         if (options_.frames > 0) ReportStartUp(true);
         if (options_.frames > 0 && loop.frames() >= options_.frames) break;

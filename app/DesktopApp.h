@@ -41,8 +41,9 @@ public:
     int presentedFrames() const { return presented_; }
 
 private:
-    // The platform, the audio device and the game, the window open and the first frame's
-    // images decoding; the reason on standard error when that cannot be had.
+    // The platform, the audio device (opened once the first frame is shown) and the game, the
+    // window open and the first frame's images decoding; the reason on standard error when that
+    // cannot be had.
     bool Open();
     void Loop();
     // `shown`: called after the frame was presented (else straight after its logic).

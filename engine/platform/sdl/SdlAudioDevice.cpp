@@ -153,23 +153,59 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
       keeper_(options.keeper),
       clock_(std::move(options.clock)) {
     if (options.silent) return;
+    if (options.openLater) {
+        // The sources are the mixer's from the start; they wait, held, for Start.
+        available_ = waiting_ = paused_ = true;
+        pausedAt_ = quietSince_ = Now();
+        return;
+    }
     std::string why;
-    if (!StartAudio(why)) {
+    const std::uint32_t output = StartOutput(why);
+    if (output == 0) {
         PlatformLog(LogSeverity::Warning, "no audio device (" + why + "); the game stays silent");
         return;
     }
-    // Opened here once to learn whether there is a device at all; it starts paused, and the
-    // keeper closes it when nothing is heard for a while.
-    output_ = Open();
-    if (output_ == 0) {
-        PlatformLog(LogSeverity::Warning,
-                    std::string("no audio device (") + SDL_GetError() + "); the game stays silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    available_ = true;
-    paused_ = true;
+    available_ = paused_ = true;
     pausedAt_ = quietSince_ = Now();
+    Opened(output);
+}
+
+void SdlAudioDevice::Start() {
+    if (!waiting_) return;
+    std::string why;
+    const std::uint32_t output = StartOutput(why);
+    if (output == 0) {
+        PlatformLog(LogSeverity::Warning, "no audio device (" + why + "); the game stays silent");
+    } else {
+        Opened(output);
+    }
+    // The held voices' time starts here, heard or not; let go, one to be heard resumes the
+    // output.
+    const MixerLock lock(*this);
+    waiting_ = false;
+    none_ = output == 0;
+}
+
+std::uint32_t SdlAudioDevice::StartOutput(std::string& why) {
+    if (!StartAudio(why)) return 0;
+    // Opened once to learn whether there is a device at all; it starts paused, and the keeper
+    // closes it when nothing is heard for a while.
+    const std::uint32_t output = Open();
+    if (output == 0) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    audioStarted_ = true;
+    return output;
+}
+
+void SdlAudioDevice::Opened(std::uint32_t output) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_ = output;
+        quietSince_ = Now();  // the keeper's close is counted from here
+    }
 #ifdef __EMSCRIPTEN__
     pageDevice = this;
 #endif
@@ -177,7 +213,7 @@ SdlAudioDevice::SdlAudioDevice(std::string assetsDir, SdlAudioOptions options)
         thread_ = std::thread([this] { Keep(); });
     } else {
 #ifdef __EMSCRIPTEN__
-        WakeAt(static_cast<double>(std::max(0, options.closeAfterMs)));
+        WakeAt(std::chrono::duration<double, std::milli>(closeAfter_).count());
 #endif
     }
 }
@@ -191,17 +227,17 @@ SdlAudioDevice::~SdlAudioDevice() {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
-    if (keeper_ == SdlAudioKeeper::kThread) {
+    if (thread_.joinable()) {
         changed_.notify_all();
         thread_.join();  // it closes the device
-    } else {
+    } else if (keeper_ == SdlAudioKeeper::kMainLoop) {
 #ifdef __EMSCRIPTEN__
         if (timer_ != 0) emscripten_clear_timeout(timer_);
         timer_ = 0;
 #endif
         Tend();  // closes the device
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::uint32_t SdlAudioDevice::Open() {
@@ -347,7 +383,7 @@ void SdlAudioDevice::WakeAt(double ms) const {
 #endif
 
 std::unique_ptr<AudioSource> SdlAudioDevice::CreateSource() {
-    if (!available_) return quiet_.CreateSource();
+    if (!available_ || none_) return quiet_.CreateSource();
     return std::make_unique<SdlAudioSource>(*this);
 }
 
@@ -435,11 +471,11 @@ std::size_t SdlAudioDevice::keptClips() const {
 }
 
 bool SdlAudioDevice::AnyAudible() const {
-    return !held_ && mixer_.AnyAudible();
+    return !held_ && !waiting_ && !none_ && mixer_.AnyAudible();
 }
 
 void SdlAudioDevice::CatchUp() const {
-    if (held_) {
+    if (held_ || waiting_) {
         pausedAt_ = Now();
         return;
     }

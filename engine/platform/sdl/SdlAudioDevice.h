@@ -30,6 +30,9 @@ enum class SdlAudioKeeper {
 
 struct SdlAudioOptions {
     bool silent = false;  // open no device at all
+    // SDL's audio is started and the device opened by Start(), not here: a window opens sooner
+    // without them. Until then the sounds wait, held (see SdlAudioDevice::Start).
+    bool openLater = false;
     int closeAfterMs = 2000;
 #ifdef __EMSCRIPTEN__
     // A page without threads: the browser calls the mixer between the loop's frames.
@@ -65,6 +68,11 @@ public:
     SdlAudioDevice(std::string assetsDir, SdlAudioOptions options);
     // Sources made here must be gone by then.
     ~SdlAudioDevice() override;
+    // With `openLater`: starts SDL's audio and opens the device, on the thread that drives SDL
+    // (its audio start is not safe beside the window's). Sounds played before wait as held ones
+    // do and are heard from their first sample now. Without a device the game stays silent, its
+    // voices keeping time by the clock, with one warning. Once only; a no-op otherwise.
+    void Start();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
@@ -77,8 +85,8 @@ public:
     void ReleaseMemory() override;
     // For tests: the clips loaded whole and kept.
     std::size_t keptClips() const;
-    // True when nothing reaches a speaker.
-    bool silent() const { return !available_; }
+    // True when nothing reaches a speaker (with `openLater`: known once started).
+    bool silent() const { return !available_ || none_; }
 
     // Clips at least this long (as the sound records give them) are read as they play.
     static constexpr float kStreamSeconds = 8;
@@ -149,8 +157,18 @@ private:
     Steady::time_point Now() const { return clock_ ? clock_() : Steady::now(); }
     void Warn(const std::string& clip, const std::string& why);
 
+    // SDL's audio started and the device opened; 0 (and why) when there is none.
+    std::uint32_t StartOutput(std::string& why);
+    // Keeps the opened device and starts its keeper.
+    void Opened(std::uint32_t output);
+
     std::unique_ptr<AssetSource> assets_;
-    bool available_ = false;    // a device opened at start-up
+    bool available_ = false;     // a device opened at start-up, or one still to be (openLater)
+    bool audioStarted_ = false;  // SDL's audio subsystem is ours to quit
+    // With openLater: Start not called yet (the voices held meanwhile); none found then (the
+    // voices made before keep time by the clock, unheard). Changed with the mixer held.
+    bool waiting_ = false;
+    bool none_ = false;
     std::uint32_t output_ = 0;  // SDL audio device id; 0: closed. Changed by the keeper.
     HeadlessAudioDevice quiet_;
     std::map<std::string, std::shared_ptr<const PcmClip>> clips_;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -28,9 +29,20 @@ bool HasGraphicsDevice() {
 #endif
 }
 
+// The game reads no typed text, so X11's input method needs no compose table: without one
+// SDL's video starts about 8 ms sooner (libX11 parses the locale's table of thousands of
+// sequences as the window system starts). Kept when the player names a table of their own.
+// Set here, before another thread may read the environment.
+void SkipComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlWindowOptions options) : options_(std::move(options)) {
+    SkipComposeTable();
     SetSafeAreaInsets(options_.safeArea);
     UseAssets(options_.assetsDir);
     dataDir_ = options_.dataDir;

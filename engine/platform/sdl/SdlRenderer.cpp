@@ -331,8 +331,10 @@ void SdlRenderer::AdoptAsDecoded(std::unique_ptr<ImageBatch> batch) {
 
 bool SdlRenderer::AdoptDecoded() {
     if (!decoding_) return false;
+    // A large image held for its texture is decoded only once the first frame is drawn: it
+    // would not join that frame anyway, and decoding beside it slows the frame down.
     for (const std::string& name : pending_) {
-        if (!decoding_->Held(name)) continue;
+        if (draws_ == 0 || !decoding_->Held(name)) continue;
         PixelTarget target;
         const bool into = PrepareTexture(name, decoding_->LongestEdge(name), target);
         if (!decoding_->Release(name, into ? &target : nullptr)) DropPrepared(name);

@@ -624,8 +624,9 @@ TEST_F(SpriteSceneTest, ALargeImageDoneBeforeTheFirstFrameJoinsFromTheSecond) {
     EXPECT_TRUE(Near(r.PixelAt(50, 100), backdrop));
 }
 
-// The first frame's plan holds a large image back until the renderer has made its texture, then
-// decodes it straight into that: it joins a later frame, drawn as any other image is.
+// The first frame's plan holds a large image back until the renderer has made its texture and
+// drawn the first frame, then decodes it straight into that texture: it joins a later frame,
+// drawn as any other image is.
 TEST_F(SpriteSceneTest, APlannedLargeImageIsDecodedIntoItsTextureAndJoinsALaterFrame) {
     const Rgba8 backdrop{200, 40, 40, 255}, small{40, 40, 200, 255};
     sprites.Solid("backdrop", backdrop, 300, 300);
@@ -644,6 +645,9 @@ TEST_F(SpriteSceneTest, APlannedLargeImageIsDecodedIntoItsTextureAndJoinsALaterF
     ASSERT_TRUE(planned.Held("backdrop")) << "held for the renderer";
     EXPECT_FALSE(planned.Held("small"));
     r.renderer().AdoptAsDecoded(std::move(batch));
+    Draw(r);
+    // Decoded beside the first frame it would only slow that frame down: it starts after it.
+    EXPECT_TRUE(planned.Held("backdrop")) << "decoding while the first frame was drawn";
     for (int i = 0; i < 400 && r.renderer().decoding(); ++i) {
         Draw(r);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -679,6 +679,70 @@ TEST_F(SdlAudioDeviceTest, HeldVoicesKeepTheirPlaceAndForgottenClipsLoadAgain) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// Opened later (as the window game does, once its first frame is up): a sound played before
+// waits, held, and is heard from its first sample once the device opens.
+TEST_F(SdlAudioDeviceTest, OpenedLaterTheSoundsPlayedBeforeAreHeardWhole) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    const fs::path out = dir / "out.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        engine::SdlAudioOptions options;
+        options.openLater = true;
+        engine::SdlAudioDevice device(dir.string(), options);
+        EXPECT_FALSE(device.silent()) << "not known yet: its sources are the mixer's";
+        auto blip = device.CreateSource();
+        blip->SetClip({"blip.wav", 0.05f});
+        blip->Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // 3 times its length
+        EXPECT_TRUE(blip->isPlaying()) << "time passed it by before the device opened";
+        EXPECT_FALSE(device.outputOpen());
+        device.Start();
+        EXPECT_TRUE(device.outputOpen());
+        EXPECT_FALSE(device.silent());
+        EXPECT_TRUE(EndsWithin(*blip, std::chrono::seconds(3)));
+        device.Start();  // once only
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2))
+        samples.push_back(v);
+    const auto first = std::find_if(samples.begin(), samples.end(), [](auto x) { return x != 0; });
+    const std::size_t at = static_cast<std::size_t>(first - samples.begin());
+    const std::size_t blipFrames = 44100 / 20;
+    ASSERT_LE(at + 2 * blipFrames, samples.size());
+    for (std::size_t i = 0; i < blipFrames; ++i)
+        ASSERT_EQ(samples[at + 2 * i], (i / 50) % 2 ? 800 : -800) << "frame " << i;
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Without a device found once it opens: one warning then (none before), the voices played
+// meanwhile end by the clock and later sources keep game time, as on a silent device.
+TEST_F(SdlAudioDeviceTest, OpenedLaterWithoutADeviceTheGameGoesOnSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::SdlAudioOptions options;
+    options.openLater = true;
+    engine::SdlAudioDevice device(dir.string(), options);
+    auto before = device.CreateSource();
+    before->SetClip({"blip.wav", 0.05f});
+    before->Play();
+    EXPECT_TRUE(warnings.empty());
+    device.Start();
+    EXPECT_TRUE(device.silent());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("no audio device"), std::string::npos);
+    EXPECT_TRUE(EndsWithin(*before, std::chrono::seconds(3)));
+    EXPECT_FALSE(device.outputOpen());
+    auto after = device.CreateSource();
+    after->SetClip({"blip.wav", 1});
+    after->Play();
+    EXPECT_TRUE(after->isPlaying());
+    after->Advance(1.5f);
+    EXPECT_FALSE(after->isPlaying());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(SdlAudioDeviceTest, NoDeviceMeansASilentGameAndOneWarning) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     engine::SdlAudioDevice device(dir.string());
