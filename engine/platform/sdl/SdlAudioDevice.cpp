@@ -143,6 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plugboard_audio() {
 
 SdlAudioDevice::SdlAudioDevice(std::string assetsDir, bool silent, int closeAfterMs)
     : SdlAudioDevice(std::move(assetsDir), SdlAudioOptions{.silent = silent,
+                                                           .openLater = false,
                                                            .closeAfterMs = closeAfterMs,
                                                            .keeper = SdlAudioOptions{}.keeper,
                                                            .clock = {}}) {}
