@@ -3,10 +3,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -36,6 +45,47 @@ bool HasGraphicsDevice() {
 void SkipComposeTable() {
 #if defined(__linux__) && !defined(__ANDROID__)
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
+// Faults in the pages of the software renderer's output, the window's framebuffer, on several
+// threads at once: one thread clearing it, page by page, took 9 ms at 1080 x 1920 (2.6 at 540 x
+// 960), four threads asking the kernel for them 3 ms. False where there is nothing to do so (a
+// GPU's renderer, another system).
+bool FaultInFramebuffer(SDL_Window* window, SDL_Renderer* renderer) {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__) && \
+    defined(MADV_POPULATE_WRITE)
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+        return false;
+    // The surface the renderer made: asked for again, it is that one.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->pixels == nullptr) return false;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(surface->pixels) / page * page;
+    const std::uintptr_t to =
+        reinterpret_cast<std::uintptr_t>(surface->pixels) +
+        static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    const std::uintptr_t pages = (to - from + page - 1) / page;
+    const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::atomic<bool> failed{false};
+    auto fault = [&](unsigned part) {
+        const std::uintptr_t a = from + pages * part / parts * page;
+        const std::uintptr_t b = from + pages * (part + 1) / parts * page;
+        if (b > a && madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE) != 0)
+            failed = true;  // an older kernel: the first draw faults them in
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned part = 1; part < parts; ++part)
+        helpers.emplace_back(fault, part);
+    fault(0);
+    for (std::thread& t : helpers)
+        t.join();
+    return !failed;
+#else
+    (void)window;
+    (void)renderer;
+    return false;
 #endif
 }
 
@@ -117,11 +167,14 @@ void SdlPlatform::OpenWindow() {
     if (SDL_GetRendererInfo(sdl_, &info) == 0)
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     drawer_ = std::make_unique<SdlRenderer>(sdl_, Assets());
-    // Has the renderer set up its output now (the software one makes the window's shared
-    // framebuffer on first use), while the scene is still being built on another thread.
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
-    SDL_RenderFlush(sdl_);
+    // Has the renderer set up its output now, while the scene may still be being built on
+    // another thread. The software one draws into the window's shared framebuffer, fresh memory
+    // whose every page the first draw would otherwise fault in.
+    if (!FaultInFramebuffer(window_, sdl_)) {
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        SDL_RenderFlush(sdl_);
+    }
     if (wakeEvent.load() == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         if (type != static_cast<Uint32>(-1)) wakeEvent.store(type);
