@@ -173,11 +173,14 @@ DrawnCopies::~DrawnCopies() {
 void DrawnCopies::Clear() {
     for (auto& [key, c] : copies_)
         SDL_DestroyTexture(c.texture);
+    if (band_ != nullptr) SDL_DestroyTexture(band_);
+    band_ = nullptr;
+    bandWidth_ = 0;
     copies_.clear();
     pixels_ = 0;
     for (auto& [name, list] : placed_) {
         for (Placement& p : list)
-            SDL_DestroyTexture(p.laid.texture);
+            if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
     }
     placed_.clear();
     placedThisFrame_.clear();
@@ -192,7 +195,7 @@ void DrawnCopies::Forget(const std::string& image) {
     });
     if (auto it = placed_.find(image); it != placed_.end()) {
         for (Placement& p : it->second)
-            SDL_DestroyTexture(p.laid.texture);
+            if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
         placed_.erase(it);
     }
 }
@@ -209,7 +212,7 @@ void DrawnCopies::EndFrame() {
     for (auto it = placed_.begin(); it != placed_.end();) {
         std::erase_if(it->second, [&](Placement& p) {
             if (frame_ - p.lastUsed <= 1) return false;
-            SDL_DestroyTexture(p.laid.texture);
+            if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
             return true;
         });
         it = it->second.empty() ? placed_.erase(it) : std::next(it);
@@ -265,13 +268,32 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
     if (index >= list.size()) list.resize(index + 1);
     Placement& p = list[index];
     p.lastUsed = frame_;
-    if (p.laid.texture != nullptr && p.image == image && p.corner == corner && p.across == across &&
-        p.down == down && p.area == area)
+    const bool banded = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > bandedFrom_;
+    const bool laid = banded ? p.laid.from.source != nullptr : p.laid.texture != nullptr;
+    if (laid && p.image == image && p.corner == corner && p.across == across && p.down == down &&
+        p.area == area)
         return &p.laid;
     const float det = across.x * down.y - across.y * down.x;
     if (std::fabs(det) < 1e-6f) return nullptr;
+    p.image = image;
+    p.corner = corner;
+    p.across = across;
+    p.down = down;
+    p.area = area;
+    p.laid.from = {source, sw, sh, image.rgba, corner, across, down, area};
+    if (banded) {
+        if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
+        p.laid.texture = nullptr;
+        p.laid.pieces.clear();
+        p.width = p.height = 0;
+        return &p.laid;
+    }
+    p.laid.from.source = nullptr;  // laid out whole, below
     SourceView from;
-    if (!Open(source, sw, sh, from)) return nullptr;
+    if (!Open(source, sw, sh, from)) {
+        p.image = Key{};
+        return nullptr;
+    }
     // A swaying image's box grows and shrinks by a few pixels from pose to pose: its texture is
     // kept while it fits, with room to grow, so a pose makes none.
     if (p.laid.texture == nullptr || p.width < w || p.height < h) {
@@ -281,6 +303,7 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         if (p.laid.texture == nullptr) {
             Close(from);
             p.width = p.height = 0;
+            p.image = Key{};
             return nullptr;
         }
         p.width = tw;
@@ -288,15 +311,6 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         SDL_SetTextureBlendMode(p.laid.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(p.laid.texture, SDL_ScaleModeNearest);
     }
-    p.image = image;
-    p.corner = corner;
-    p.across = across;
-    p.down = down;
-    p.area = area;
-    // Each pixel centre back into the image: u along `across`, v along `down`, both in [0, 1)
-    // inside it; linear in x and y, so stepped along each row.
-    const float dudx = down.y / det, dudy = -down.x / det;
-    const float dvdx = -across.y / det, dvdy = across.x / det;
     void* at = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(p.laid.texture, nullptr, &at, &pitch) != 0) {
@@ -304,14 +318,33 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         p.image = Key{};
         return nullptr;
     }
-    laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const bool tinted = image.rgba != 0xFFFFFFFFu;
+    thread_local std::vector<Span> shows, solid;
+    const Laid::From whole{source, sw, sh, image.rgba, corner, across, down, area};
+    LayRows(from, whole, 0, h, static_cast<std::uint8_t*>(at), pitch, shows, solid);
+    SDL_UnlockTexture(p.laid.texture);
+    Close(from);
+    Cut(shows, solid, p.laid.pieces);
+    return &p.laid;
+}
+
+void DrawnCopies::LayRows(const SourceView& from, const Laid::From& at, int y0, int y1,
+                          std::uint8_t* out, int pitch, std::vector<Span>& shows,
+                          std::vector<Span>& solid) {
+    const int w = at.area.x1 - at.area.x0;
+    const Vector2 corner = at.corner, across = at.across, down = at.down;
+    // Each pixel centre back into the image: u along `across`, v along `down`, both in [0, 1)
+    // inside it; linear in x and y, so stepped along each row.
+    const float det = across.x * down.y - across.y * down.x;
+    const float dudx = down.y / det, dudy = -down.x / det;
+    const float dvdx = -across.y / det, dvdy = across.x / det;
+    laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(y1 - y0);
+    const bool tinted = at.rgba != 0xFFFFFFFFu;
     // The tint channel by channel, as Tint rounds it: four look-ups a pixel instead of four
     // multiplications and divisions.
     thread_local TintTable tint;
     if (tinted) {
         for (std::uint32_t c = 0; c < 256; ++c) {
-            const std::uint32_t one = Tint(c * 0x01010101u, image.rgba);
+            const std::uint32_t one = Tint(c * 0x01010101u, at.rgba);
             tint.alpha[c] = one & 0xFF000000u;
             tint.red[c] = one & 0xFF0000u;
             tint.green[c] = one & 0xFF00u;
@@ -319,25 +352,24 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         }
     }
     // Per row: the pixels that show (from the first to the last not fully clear) and the run of
-    // full alpha through their middle, for the pieces below.
-    thread_local std::vector<Span> shows, solid;
-    shows.assign(static_cast<std::size_t>(h), Span{});
-    solid.assign(static_cast<std::size_t>(h), Span{});
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(at) +
-                                                              static_cast<std::size_t>(y) *
-                                                                  static_cast<std::size_t>(pitch));
-        const float qx = static_cast<float>(area.x0) + 0.5f - corner.x;
-        const float qy = static_cast<float>(area.y0 + y) + 0.5f - corner.y;
+    // full alpha through their middle, for the pieces.
+    shows.assign(static_cast<std::size_t>(y1 - y0), Span{});
+    solid.assign(static_cast<std::size_t>(y1 - y0), Span{});
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(
+            out + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(pitch));
+        const float qx = static_cast<float>(at.area.x0) + 0.5f - corner.x;
+        const float qy = static_cast<float>(at.area.y0 + y) + 0.5f - corner.y;
         float u = qx * dudx + qy * dudy;
         float v = qx * dvdx + qy * dvdy;
         int first = w, last = -1;
         if (tinted) {
-            LayRow<true>(from, sw, sh, u, v, dudx, dvdx, &tint, row, w, first, last);
+            LayRow<true>(from, at.width, at.height, u, v, dudx, dvdx, &tint, row, w, first, last);
         } else {
-            LayRow<false>(from, sw, sh, u, v, dudx, dvdx, nullptr, row, w, first, last);
+            LayRow<false>(from, at.width, at.height, u, v, dudx, dvdx, nullptr, row, w, first,
+                          last);
         }
-        Span& s = shows[static_cast<std::size_t>(y)];
+        Span& s = shows[static_cast<std::size_t>(y - y0)];
         if (last < first) continue;
         s = {first, last + 1};
         int l = (first + last) / 2, e = l;
@@ -346,12 +378,8 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
             --l;
         while (e <= last && (row[e] >> 24) == 0xFF)
             ++e;
-        solid[static_cast<std::size_t>(y)] = {l, e};
+        solid[static_cast<std::size_t>(y - y0)] = {l, e};
     }
-    SDL_UnlockTexture(p.laid.texture);
-    Close(from);
-    Cut(shows, solid, p.laid.pieces);
-    return &p.laid;
 }
 
 // Bands of rows, each cut to the columns its rows show; the run all of a band's rows hold at
@@ -359,7 +387,7 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
 // several times the cost). Bands are tall enough that the blits stay few.
 void DrawnCopies::Cut(const std::vector<Span>& shows, const std::vector<Span>& solid,
                       std::vector<Laid::Piece>& pieces) {
-    constexpr int kBand = 24, kSolidMinimum = 24;
+    constexpr int kBand = kBandRows, kSolidMinimum = 24;
     pieces.clear();
     const int h = static_cast<int>(shows.size());
     for (int top = 0; top < h; top += kBand) {
@@ -391,25 +419,77 @@ void DrawnCopies::Cut(const std::vector<Span>& shows, const std::vector<Span>& s
 }
 
 void DrawnCopies::Show(const Laid& laid, int x, int y) {
+    if (laid.texture == nullptr) {
+        if (laid.from.source != nullptr) ShowBanded(laid, x, y);
+        return;
+    }
+    DrawPieces(laid.texture, laid.pieces, x, y);
+}
+
+void DrawnCopies::DrawPieces(SDL_Texture* texture, const std::vector<Laid::Piece>& pieces, int x,
+                             int y) {
     bool anySolid = false;
-    for (const Laid::Piece& piece : laid.pieces) {
+    for (const Laid::Piece& piece : pieces) {
         if (piece.solid) {
             anySolid = true;
             continue;
         }
         const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
         const SDL_Rect to{x + piece.x, y + piece.y, piece.w, piece.h};
-        SDL_RenderCopy(renderer_, laid.texture, &from, &to);
+        SDL_RenderCopy(renderer_, texture, &from, &to);
     }
     if (!anySolid) return;
-    SDL_SetTextureBlendMode(laid.texture, SDL_BLENDMODE_NONE);
-    for (const Laid::Piece& piece : laid.pieces) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    for (const Laid::Piece& piece : pieces) {
         if (!piece.solid) continue;
         const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
         const SDL_Rect to{x + piece.x, y + piece.y, piece.w, piece.h};
-        SDL_RenderCopy(renderer_, laid.texture, &from, &to);
+        SDL_RenderCopy(renderer_, texture, &from, &to);
     }
-    SDL_SetTextureBlendMode(laid.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+// Each band is laid out and cut as the whole placement would be there (bands start every
+// kBandRows rows from its top), so it shows the same pixels.
+void DrawnCopies::ShowBanded(const Laid& laid, int x, int y) {
+    const Laid::From& at = laid.from;
+    const int w = at.area.x1 - at.area.x0, h = at.area.y1 - at.area.y0;
+    int r0 = 0, r1 = h;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        r0 = std::clamp(clip.y - y, 0, h) / kBandRows * kBandRows;
+        r1 = std::clamp(clip.y + clip.h - y, 0, h);
+        if (clip.x >= x + w || clip.x + clip.w <= x) return;
+    }
+    if (r1 <= r0) return;
+    if (band_ == nullptr || bandWidth_ < w) {
+        if (band_ != nullptr) SDL_DestroyTexture(band_);
+        bandWidth_ = std::max(w, bandWidth_);
+        band_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STREAMING, bandWidth_,
+                                  kBandRows);
+        if (band_ == nullptr) {
+            bandWidth_ = 0;
+            return;
+        }
+        SDL_SetTextureBlendMode(band_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(band_, SDL_ScaleModeNearest);
+    }
+    SourceView from;
+    if (!Open(at.source, at.width, at.height, from)) return;
+    thread_local std::vector<Span> shows, solid;
+    for (int top = r0; top < r1; top += kBandRows) {
+        const int bottom = std::min(top + kBandRows, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        // Locking it again waits for the last band's blits to be done.
+        if (SDL_LockTexture(band_, nullptr, &pixels, &pitch) != 0) break;
+        LayRows(from, at, top, bottom, static_cast<std::uint8_t*>(pixels), pitch, shows, solid);
+        SDL_UnlockTexture(band_);
+        Cut(shows, solid, bandPieces_);
+        DrawPieces(band_, bandPieces_, x, y + top);
+    }
+    Close(from);
 }
 
 void DrawnCopies::MakeRoom(std::size_t pixels) {

@@ -62,12 +62,22 @@ public:
     // An image laid out for one placement at any angle, and how to draw it: the pieces of it
     // that show, some copied without blending (see Show).
     struct Laid {
+        // The whole placement laid out, from (0, 0); nullptr when it is laid out band by band
+        // as it is shown (see SetBandedFrom).
         SDL_Texture* texture = nullptr;
         struct Piece {
             int x = 0, y = 0, w = 0, h = 0;  // in the texture, which holds the image from (0, 0)
             bool solid = false;              // full alpha throughout
         };
         std::vector<Piece> pieces;
+        // What a placement laid out band by band is laid from.
+        struct From {
+            SDL_Texture* source = nullptr;
+            int width = 0, height = 0;
+            std::uint32_t rgba = 0xFFFFFFFFu;
+            Vector2 corner, across, down;
+            PixelRect area;
+        } from;
     };
     // An image laid on a parallelogram at any angle (a character's sway, a turning ring): its
     // top-left corner at `corner`, its top edge along `across` and its left edge along `down`,
@@ -77,8 +87,14 @@ public:
     const Laid* Placed(const Key& image, SDL_Texture* source, int sourceWidth, int sourceHeight,
                        Vector2 corner, Vector2 across, Vector2 down, const PixelRect& area);
     // Draws `laid` with its top-left at (x, y): the pieces that show, blended, and those of full
-    // alpha copied, as blending them would leave them.
+    // alpha copied, as blending them would leave them. One laid out band by band is laid out
+    // here, only the bands within the renderer's clip.
     void Show(const Laid& laid, int x, int y);
+    // Placements of more than `pixels` are not kept laid out whole: each Show lays them out again
+    // a band of rows at a time through one small texture. A large turned image (the finish
+    // effect's burst, as it grows and turns) is laid out anew each frame anyway, and whole it
+    // would hold a texture of up to a quarter of the screen.
+    void SetBandedFrom(std::size_t pixels) { bandedFrom_ = pixels; }
     // A glyph atlas (white at its coverage) tinted as a whole, for labels of that colour.
     SDL_Texture* Tinted(const Key& key, const GeneratedImage& atlas);
 
@@ -127,8 +143,16 @@ private:
     struct Span {
         int begin = 0, end = 0;
     };
+    // The rows a piece of a turned copy spans at most; bands are laid out and cut on this grid.
+    static constexpr int kBandRows = 24;
     static void Cut(const std::vector<Span>& shows, const std::vector<Span>& solid,
                     std::vector<Laid::Piece>& pieces);
+    // Lays rows [y0, y1) of the placement `at` out from `from` into `out` (row y0 first), and
+    // notes each row's span that shows and its run of full alpha.
+    void LayRows(const SourceView& from, const Laid::From& at, int y0, int y1, std::uint8_t* out,
+                 int pitch, std::vector<Span>& shows, std::vector<Span>& solid);
+    void ShowBanded(const Laid& laid, int x, int y);
+    void DrawPieces(SDL_Texture* texture, const std::vector<Laid::Piece>& pieces, int x, int y);
     struct TintTable {
         std::uint32_t alpha[256], red[256], green[256], blue[256];
     };
@@ -153,6 +177,11 @@ private:
     std::unordered_map<std::string, std::size_t> placedThisFrame_;
     std::size_t pixels_ = 0;
     std::size_t budget_ = 1u << 20;
+    std::size_t bandedFrom_ = std::size_t(-1);
+    // Where a banded placement's rows are laid out, one band at a time.
+    SDL_Texture* band_ = nullptr;
+    int bandWidth_ = 0;
+    std::vector<Laid::Piece> bandPieces_;
     std::size_t made_ = 0;
     std::size_t laidOut_ = 0;
     std::int64_t frame_ = 0;

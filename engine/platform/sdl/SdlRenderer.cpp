@@ -365,6 +365,15 @@ bool SdlRenderer::Pending(const std::string& name) const {
 
 void SdlRenderer::LoadMissing(const DrawList& list) {
     ImageBatch batch(*assets_, imageCache_);
+    bool unlisted = false;  // a large image that no list has drawn for a while
+    for (auto& [name, t] : textures_) {
+        unlisted =
+            unlisted ||
+            (t.texture != nullptr && !t.placeholder && draws_ - t.lastListed > kForgetDraws &&
+             static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) >=
+                 kForgetPixels &&
+             !IsGeneratedImageName(name));
+    }
     for (const DrawCommand& c : list.commands) {
         if (c.texture.empty() || IsGeneratedImageName(c.texture) || Pending(c.texture)) continue;
         if (auto it = textures_.find(c.texture); it != textures_.end())
@@ -377,10 +386,13 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
         }
         batch.Add(c.texture, ImageEntry(c.texture), edge);
     }
-    if (batch.names().empty()) return;
+    if (batch.names().empty()) {
+        if (unlisted) ForgetUnlisted(draws_ - kForgetDraws);
+        return;
+    }
     // New images, most often for a screen that has just replaced another: what that one drew
     // and this list does not goes first, so the two screens' images are not held at once.
-    ForgetUnlisted();
+    ForgetUnlisted(draws_);
     // The software renderer's streaming textures are plain pixels: decoded straight into them,
     // an image is never held a second time in a surface of its own.
     if (copies_) PrepareTextures(batch);
@@ -390,11 +402,11 @@ void SdlRenderer::LoadMissing(const DrawList& list) {
     picture_->Invalidate();
 }
 
-void SdlRenderer::ForgetUnlisted() {
+void SdlRenderer::ForgetUnlisted(std::int64_t since) {
     for (auto it = textures_.begin(); it != textures_.end();) {
         const Texture& t = it->second;
         if (t.texture == nullptr || IsGeneratedImageName(it->first) || Pending(it->first) ||
-            t.lastListed == draws_) {
+            t.lastListed >= since) {
             ++it;
             continue;
         }
@@ -980,9 +992,15 @@ void SdlRenderer::Draw(const DrawList& list) {
     // A quarter of a screen of copies (2 MB at 1080 x 1920): what a dragged piece's frame and
     // the scrolled level select draw from copies fits (0.46 and 0.40 Mpixels), so they draw as
     // fast as with half a screen; an eighth makes them again and again, a third slower.
-    if (copies_)
-        copies_->SetPixelBudget(static_cast<std::size_t>(std::max(ow, 0)) *
-                                static_cast<std::size_t>(std::max(oh, 0)) / 4);
+    const std::size_t outputPixels =
+        static_cast<std::size_t>(std::max(ow, 0)) * static_cast<std::size_t>(std::max(oh, 0));
+    if (copies_) {
+        copies_->SetPixelBudget(outputPixels / 4);
+        // A turned image over a sixteenth of the screen is laid out band by band as it is drawn
+        // (the finish effect's burst: 2 MB laid out whole at 1080 x 1920); the board characters'
+        // sway and the mascot's ring, a fiftieth at most, stay laid out whole between poses.
+        copies_->SetBandedFrom(outputPixels / 16);
+    }
     const Color& cc = list.clearColor;
     int k = 0;
     for (float channel : {cc.r, cc.g, cc.b, cc.a})

@@ -71,8 +71,12 @@ public:
     // otherwise be held as a surface and a texture at once.
     static constexpr std::size_t kHoldPixels = 256 * 1024;
     // An image of at least this many pixels is let go when a list that loads new images does
-    // not draw it.
-    static constexpr std::size_t kForgetPixels = 64 * 1024;
+    // not draw it, or when no list has drawn it for kForgetDraws draws (an effect that has
+    // played: the finish burst, 1.4 MB). Smaller ones are kept: loading one again would cost
+    // more than it holds. (A level entry's images at 1080 x 1920, 200 x 200, held through a
+    // level, are 0.5 MB.)
+    static constexpr std::size_t kForgetPixels = 16 * 1024;
+    static constexpr std::int64_t kForgetDraws = 30;
     // Whether images handed to AdoptAsDecoded are still being decoded.
     bool decoding() const { return decoding_ != nullptr; }
 
@@ -142,10 +146,10 @@ private:
     void PrepareTextures(ImageBatch& batch);
     void DropPrepared(const std::string& name);
     void LoadMissing(const DrawList& list);
-    // Lets go of the copies of images this Draw's list does not draw, and of such images
-    // themselves when large (a screen no longer shown, such as the splash): a later frame that
-    // draws one loads it again.
-    void ForgetUnlisted();
+    // Lets go of the copies of images not drawn since draw `since` (this one: a screen no
+    // longer shown, such as the splash), and of such images themselves when large: a later
+    // frame that draws one loads it again.
+    void ForgetUnlisted(std::int64_t since);
     void UploadGenerated(const DrawList& list);
     // Makes a deferred generated image's texture; false when it cannot be made.
     bool MakeGenerated(const DrawList& list, const std::string& name, Texture& t);

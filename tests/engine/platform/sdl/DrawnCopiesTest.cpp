@@ -1,5 +1,6 @@
-// Turned copies: each pixel shows the texel under its centre, and drawing a copy through its
-// pieces leaves the output as drawing all of it blended would.
+// Turned copies: each pixel shows the texel under its centre, drawing a copy through its pieces
+// leaves the output as drawing all of it blended would, and one laid out band by band as it is
+// drawn shows what it shows laid out whole.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -185,6 +186,55 @@ TEST_F(TurnedCopyTest, EachPixelShowsTheTexelUnderItsCentreAndItsPiecesDrawAsThe
         copies_->Show(*laid, p.area.x0, p.area.y0);
         EXPECT_EQ(Output(), whole);
         copies_->EndFrame();
+    }
+}
+
+// Laid out a band at a time through one small texture, a placement shows the same pixels as laid
+// out whole, over all of the output or cut to a clip (the kept picture drawing an area again).
+TEST_F(TurnedCopyTest, APlacementLaidOutBandByBandShowsAsLaidOutWhole) {
+    engine::DrawnCopies banded(renderer_);
+    banded.SetBandedFrom(0);
+    struct Case {
+        double degrees;
+        float scale;
+        std::uint32_t rgba;
+    };
+    const Case cases[] = {{7.5, 1.3f, 0xFFFFFFFFu},
+                          {33, 2.2f, 0xF0B95580u},
+                          {95, 2.1f, 0xFFFFFFFFu},
+                          {268.2, 1.6f, 0xFFFFFFC0u}};
+    const SDL_Rect clips[] = {{0, 0, kOut, kOut}, {30, 50, 70, 37}, {101, 0, 20, kOut}};
+    for (const Case& c : cases) {
+        const Placing p = Turned(c.degrees, c.scale);
+        const engine::DrawnCopies::Key key{"disc", 1, 0, 0, {}, c.rgba};
+        const engine::DrawnCopies::Laid* whole =
+            copies_->Placed(key, image_, kSide, kSide, p.corner, p.across, p.down, p.area);
+        const engine::DrawnCopies::Laid* bands =
+            banded.Placed(key, image_, kSide, kSide, p.corner, p.across, p.down, p.area);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(bands, nullptr);
+        ASSERT_NE(whole->texture, nullptr);
+        EXPECT_EQ(bands->texture, nullptr);  // nothing held between draws
+        for (const SDL_Rect& clip : clips) {
+            SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, scale " << c.scale
+                                              << ", clip at " << clip.x << "," << clip.y);
+            SDL_RenderSetClipRect(renderer_, &clip);
+            Backdrop();
+            copies_->Show(*whole, p.area.x0, p.area.y0);
+            const std::vector<std::uint32_t> want = Output();
+            Backdrop();
+            const std::size_t before = banded.laidOut();
+            banded.Show(*bands, p.area.x0, p.area.y0);
+            EXPECT_EQ(Output(), want);
+            // Only the bands the clip lets show are laid out.
+            const int w = p.area.x1 - p.area.x0, h = p.area.y1 - p.area.y0;
+            if (clip.h < h / 2) {
+                EXPECT_LT(banded.laidOut() - before, static_cast<std::size_t>(w) * h);
+            }
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        copies_->EndFrame();
+        banded.EndFrame();
     }
 }
 

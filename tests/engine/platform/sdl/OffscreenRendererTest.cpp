@@ -490,6 +490,37 @@ TEST_F(SpriteSceneTest, AnImageANewScreenDoesNotDrawIsLetGoAndShowsAsBeforeWhenI
     EXPECT_TRUE(Near(r.PixelAt(220, 220), {kQuarters[1].r, 15, kQuarters[1].b, 255}));
 }
 
+// A large image that no frame has drawn for a while (an effect that has played) is let go though
+// nothing new is loaded; a smaller one is kept, and either shows as before when drawn again.
+TEST_F(SpriteSceneTest, AnImageNotDrawnForAWhileIsLetGoAndShowsAsBeforeWhenItReturns) {
+    sprites.Save("quarters", Quarters(400));
+    sprites.Solid("small", {200, 200, 40, 255}, 100, 100);
+    engine::SpriteRenderer& big = Add("quarters", {}, 0, 90);  // 288 x 288 on 640 x 640
+    big.color = engine::Color(1, 0.5f, 1, 1);
+    engine::SpriteRenderer& small = Add("small", {0.6f, 0.6f, 0}, 1, 20);  // 64 x 64
+    OffscreenRenderer r(640, 640, sprites.path());
+    OffscreenRenderer kept(640, 640, sprites.path());
+    Draw(r);
+    Draw(kept);
+    big.gameObject().SetActive(false);
+    small.gameObject().SetActive(false);
+    int w = 0, hgt = 0;
+    for (std::int64_t k = 0; k < engine::SdlRenderer::kForgetDraws; ++k)
+        Draw(r);
+    EXPECT_TRUE(r.renderer().LoadedSize("quarters", w, hgt)) << "let go too soon";
+    Draw(r);
+    EXPECT_FALSE(r.renderer().LoadedSize("quarters", w, hgt));
+    EXPECT_TRUE(r.renderer().LoadedSize("small", w, hgt));
+
+    big.gameObject().SetActive(true);
+    small.gameObject().SetActive(true);
+    Draw(r);
+    Draw(kept);
+    ASSERT_TRUE(r.renderer().LoadedSize("quarters", w, hgt));
+    EXPECT_EQ(w, 288);
+    EXPECT_EQ(DifferingPixels(r, kept), 0);
+}
+
 // A lost device (a new renderer, no texture left): every image is made again at the size it had,
 // though the frame after draws it smaller, and that frame equals one never reset.
 TEST_F(SpriteSceneTest, ADeviceResetMakesEachImageAgainAtTheSizeItHad) {
