@@ -264,15 +264,26 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
     const int w = area.x1 - area.x0, h = area.y1 - area.y0;
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return nullptr;
     std::vector<Placement>& list = placed_[image.image];
-    const std::size_t index = placedThisFrame_[image.image]++;
+    const bool banded = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > bandedFrom_;
+    auto same = [&](const Placement& q) {
+        const bool laid = banded ? q.laid.from.source != nullptr : q.laid.texture != nullptr;
+        return laid && q.image == image && q.corner == corner && q.across == across &&
+               q.down == down && q.area == area;
+    };
+    // Drawn again within a frame (cut to several areas), a placement is the same copy.
+    for (Placement& q : list) {
+        if (q.lastUsed == frame_ && same(q)) return &q.laid;
+    }
+    // Else the next of this image's placements, in the order they are drawn, that this frame has
+    // not drawn: a swaying image finds its last pose's texture there.
+    std::size_t& next = placedThisFrame_[image.image];
+    while (next < list.size() && list[next].lastUsed == frame_)
+        ++next;
+    const std::size_t index = next++;
     if (index >= list.size()) list.resize(index + 1);
     Placement& p = list[index];
     p.lastUsed = frame_;
-    const bool banded = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > bandedFrom_;
-    const bool laid = banded ? p.laid.from.source != nullptr : p.laid.texture != nullptr;
-    if (laid && p.image == image && p.corner == corner && p.across == across && p.down == down &&
-        p.area == area)
-        return &p.laid;
+    if (same(p)) return &p.laid;
     const float det = across.x * down.y - across.y * down.x;
     if (std::fabs(det) < 1e-6f) return nullptr;
     p.image = image;

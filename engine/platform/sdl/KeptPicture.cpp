@@ -14,6 +14,8 @@ constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Past this share of the output, drawing it whole costs what drawing the areas again does.
 constexpr double kAreasShare = 0.35;
+// How far ahead in the last frame a command drawn over the picture is looked for.
+constexpr std::size_t kLookAhead = 32;
 
 bool Inside(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
@@ -91,8 +93,10 @@ bool KeptPicture::CoversMuchTwice(const DrawList& list, const std::vector<std::u
     return area >= 1.25f * w * h;
 }
 
-void KeptPicture::OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const {
-    out.clear();
+void KeptPicture::OverAreas(const DrawList& list, std::vector<SDL_Rect>& areas,
+                            std::vector<std::uint64_t>& hashes) const {
+    areas.clear();
+    hashes.clear();
     for (std::size_t k = 0; k < list.commands.size() && k < inPicture_.size(); ++k) {
         if (inPicture_[k] != 0) continue;
         const PixelReach r = PixelReach::Of(list.commands[k]);
@@ -100,17 +104,46 @@ void KeptPicture::OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) co
         const int y0 = std::max(static_cast<int>(r.minY), 0);
         const int x1 = std::min(static_cast<int>(r.maxX), width_);
         const int y1 = std::min(static_cast<int>(r.maxY), height_);
-        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+        if (x1 <= x0 || y1 <= y0) continue;
+        areas.push_back({x0, y0, x1 - x0, y1 - y0});
+        hashes.push_back(list.commands[k].hash);
     }
 }
 
-// The output still shows the last frame: the picture, and over it what that frame drew in
-// over_. Making the picture show again there and where this frame draws over it (overNow_)
-// leaves the output as a whole picture would.
+void KeptPicture::ChangedOverAreas() {
+    // Matched in order, what is drawn over the picture in both frames is drawn in the same order
+    // on the same picture: a pixel none of the rest touches shows what it showed.
+    matched_.assign(over_.size(), 0);
+    changedAreas_.clear();
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < overNow_.size(); ++i) {
+        const std::size_t end = std::min(over_.size(), j + kLookAhead);
+        std::size_t k = j;
+        while (k < end && overHashes_[k] != overNowHashes_[i])
+            ++k;
+        if (k < end) {
+            matched_[k] = 1;
+            j = k + 1;
+        } else {
+            changedAreas_.push_back(overNow_[i]);
+        }
+    }
+    for (std::size_t k = 0; k < over_.size(); ++k)
+        if (matched_[k] == 0) changedAreas_.push_back(over_[k]);
+}
+
+// The output still shows the last frame: the picture, and over it what that frame drew. Making
+// the picture and what lies over it show again where that differs from this frame leaves the
+// output as a whole frame would. A picture in a target is copied back under all the last
+// frame's and this frame's over-picture commands, which are then drawn whole.
 bool KeptPicture::AreasToRestore(Painter& painter, const DrawList& list) {
     std::vector<SDL_Rect>& areas = changedAreas_;
-    areas.assign(over_.begin(), over_.end());
-    areas.insert(areas.end(), overNow_.begin(), overNow_.end());
+    if (inOutput_) {
+        ChangedOverAreas();
+    } else {
+        areas.assign(over_.begin(), over_.end());
+        areas.insert(areas.end(), overNow_.begin(), overNow_.end());
+    }
     // Drawn in place, what two areas share would be drawn twice: a piece's last and new place
     // mostly overlap, so such a pair is drawn as one where that costs no more pixels. An area
     // may then have to grow to the edges of a scaled image's pixels.
@@ -136,8 +169,10 @@ bool KeptPicture::AreasToRestore(Painter& painter, const DrawList& list) {
         areas.erase(
             std::remove_if(areas.begin(), areas.end(), [](const SDL_Rect& a) { return a.w <= 0; }),
             areas.end());
+        // Everything in an area is drawn cut to it, what lies over the picture too.
+        all_.assign(list.commands.size(), 1);
         for (SDL_Rect& a : areas)
-            painter.Fit(list, inPicture_, a);
+            painter.Fit(list, all_, a);
     }
     double pixels = 0;
     for (std::size_t i = 0; i < areas.size(); ++i) {
@@ -210,26 +245,29 @@ void KeptPicture::Draw(const DrawList& list, std::uint64_t base, int width, int 
     }
 
     if (valid_) {
-        OverAreas(list, overNow_);
+        OverAreas(list, overNow_, overNowHashes_);
         areasOnly_ = shown_ && !rebuilt && AreasToRestore(painter, list);
-        if (areasOnly_) {
+        if (areasOnly_ && inOutput_) {
             for (const SDL_Rect& a : changedAreas_) {
-                if (inOutput_) {
-                    painter.Clear(list, &inPicture_, &a);
-                    painter.Paint(list, &inPicture_, 1, &a);
-                } else {
-                    SDL_RenderCopy(renderer_, target_, &a, &a);
-                }
+                painter.Clear(list, &inPicture_, &a);
+                painter.Paint(list, &inPicture_, 1, &a);
+                painter.Paint(list, &inPicture_, 0, &a);
             }
-        } else if (inOutput_) {
-            painter.Clear(list, nullptr, nullptr);
-            painter.Paint(list, &inPicture_, 1, nullptr);
         } else {
-            SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+            if (areasOnly_) {
+                for (const SDL_Rect& a : changedAreas_)
+                    SDL_RenderCopy(renderer_, target_, &a, &a);
+            } else if (inOutput_) {
+                painter.Clear(list, nullptr, nullptr);
+                painter.Paint(list, &inPicture_, 1, nullptr);
+            } else {
+                SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+            }
+            painter.Paint(list, &inPicture_, 0, nullptr);
         }
         if (!rebuilt) stats.fromCache = layers_.size();
-        painter.Paint(list, &inPicture_, 0, nullptr);
         std::swap(over_, overNow_);
+        std::swap(overHashes_, overNowHashes_);
         // The software renderer's output is a surface of its own, kept as drawn; a GPU's back
         // buffer is not.
         shown_ = outputKept_;

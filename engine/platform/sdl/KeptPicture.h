@@ -22,9 +22,10 @@ struct DrawStats;
 //
 // - In the output itself, where the output keeps its pixels between frames (SDL's software
 //   renderer draws into the window's own surface, or an off-screen one). The output still shows
-//   the last frame, so only where that frame and this one draw over the picture is the picture
-//   drawn again, its commands cut to those areas; then what lies over it is drawn. No second
-//   output-sized image is held.
+//   the last frame, so only where what is drawn over the picture changed (where a command of the
+//   last frame's is gone and where one of this frame's is new) is anything drawn again: the
+//   picture and what lies over it, cut to those areas. A decoration that keeps still while
+//   another moves costs nothing. No second output-sized image is held.
 // - In a target texture, where the renderer can draw into one and the picture is not kept in the
 //   output (SetInOutput): copied whole, then what lies over it is drawn. The software renderer
 //   alone is given targets for it: a GPU draws the whole list sooner, and switching targets can
@@ -94,11 +95,16 @@ private:
     bool EnsureTarget(int width, int height);
     void DropTarget();
     bool CoversMuchTwice(const DrawList& list, const std::vector<std::uint8_t>& in) const;
-    // The pixels this frame's commands drawn over the picture may touch.
-    void OverAreas(const DrawList& list, std::vector<SDL_Rect>& out) const;
-    // The last frame's and this frame's areas over the picture, without those inside another;
-    // false when they add up to much of the output (drawing it whole is as quick).
+    // The pixels each command drawn over the picture may touch, and its hash.
+    void OverAreas(const DrawList& list, std::vector<SDL_Rect>& areas,
+                   std::vector<std::uint64_t>& hashes) const;
+    // The areas to draw again, without those inside another: in a target, where the last frame
+    // and this one draw over the picture; in the output, only where what they draw differs.
+    // False when they add up to much of the output (drawing it whole is as quick).
     bool AreasToRestore(Painter& painter, const DrawList& list);
+    // Leaves in changedAreas_ the areas of the over-picture commands that are new this frame and
+    // of those the last frame drew that are gone, matched in order as DrawLayers matches frames.
+    void ChangedOverAreas();
 
     SDL_Renderer* renderer_;
     bool outputKept_;  // the renderer keeps its output (see the constructor)
@@ -119,7 +125,10 @@ private:
     std::vector<std::uint8_t> changed_;     // since the last frame
     bool shown_ = false;                    // the output shows the picture and over_ drawn on it
     std::vector<SDL_Rect> over_, overNow_;  // the last frame's and this frame's OverAreas
-    std::vector<SDL_Rect> changedAreas_;    // what was drawn again in place
+    std::vector<std::uint64_t> overHashes_, overNowHashes_;
+    std::vector<std::uint8_t> matched_;   // per entry of over_: still drawn this frame
+    std::vector<std::uint8_t> all_;       // every command of the frame, for Fit
+    std::vector<SDL_Rect> changedAreas_;  // what was drawn again in place
     bool areasOnly_ = false;
     std::uint64_t lastBase_ = 0;
     std::vector<std::uint64_t> last_;

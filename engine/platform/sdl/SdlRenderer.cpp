@@ -714,13 +714,14 @@ bool SdlRenderer::DrawTurned(const DrawList& list, const DrawCommand& c, const T
     if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >
         static_cast<std::size_t>(outputWidth_) * static_cast<std::size_t>(outputHeight_))
         return false;
+    if (fitting_) return true;  // pixel for pixel, cut exactly: nothing to lay out for a fit
     const DrawnCopies::Laid* copy =
         copies_->Placed({c.texture, tex.generation, 0, 0, {}, RgbaOf(v[0])}, tex.texture, tex.width,
                         tex.height, corner, across, down, area);
     if (copy == nullptr) return false;
     UseClip(c);
     // Pixel for pixel, as Blit: SDL's clip cuts it exactly.
-    if (!fitting_) copies_->Show(*copy, area.x0, area.y0);
+    copies_->Show(*copy, area.x0, area.y0);
     ++stats_.geometryCalls;
     ++stats_.copies;
     return true;
