@@ -22,6 +22,16 @@ constexpr float kRestSeconds = 0.5f;
 // The sprite's fingertip is at its top-left corner.
 constexpr engine::Vector3 kFingertip{0.42f, -0.42f, 0};
 
+// Within the taps (each a press in the middle third of its slot) and the pause after them, the
+// next time after `t` where the press changes, or the drag's start.
+double NextPressChange(double t, double dragFrom) {
+    const double slot = static_cast<double>(kTapSeconds);
+    const double start = std::floor(t / slot) * slot;
+    for (const double at : {start + 0.3 * slot, start + 0.6 * slot, start + 1.3 * slot})
+        if (at > t && at < dragFrom - static_cast<double>(kPauseSeconds) + 1e-9) return at;
+    return dragFrom;
+}
+
 }  // namespace
 
 float TeachPointer::CycleSeconds() const {
@@ -60,10 +70,21 @@ void TeachPointer::Update() {
     } else if (since < cycle * kShowings) {
         const double inCycle = std::fmod(since, cycle);
         const double dragFrom = static_cast<double>(taps) * kTapSeconds + kPauseSeconds;
-        pacer_.SetRate(inCycle >= dragFrom && inCycle < dragFrom + kDragSeconds
-                           ? kDragPosesPerSecond
-                           : kPosesPerSecond);
-        if (!pacer_.Due(scene())) return;
+        if (inCycle < dragFrom) {
+            // The taps and the pause hold the hand still but for the press going down and up: a
+            // frame is asked for at each change alone (and the drag's first pose comes at once).
+            pacer_.Restart();
+            if (scene().pacing()) {
+                const double change = NextPressChange(inCycle, dragFrom);
+                const double at = shownAt_ + kWaitSeconds + (since - inCycle) + change;
+                // A fifth of a millisecond late, never early, whatever the rounding.
+                scene().WantFrameAt(static_cast<std::int64_t>(std::ceil(at * 1e6)) + 200);
+            }
+        } else {
+            pacer_.SetRate(inCycle < dragFrom + kDragSeconds ? kDragPosesPerSecond
+                                                             : kPosesPerSecond);
+            if (!pacer_.Due(scene())) return;
+        }
     }
     // Resting: the hand on the piece, not pressing.
     const float t = since < 0 || since >= cycle * kShowings

@@ -58,6 +58,7 @@ struct LevelRun {
     std::vector<bool> everyPose;
     std::vector<std::vector<engine::Rgba8>> shots;
     int waits = 0;  // poses after which the loop may sleep to the next one
+    int wakes = 0, emptyWakes = 0;  // frames the loop would wake for; those that change nothing
 };
 
 LevelRun Play(bool pacing, int frames) {
@@ -68,8 +69,13 @@ LevelRun Play(bool pacing, int frames) {
     int grid = 0;
     std::uint64_t shownUnpaced = 0;
     for (int frame = 0; frame < frames; ++frame) {
+        const std::int64_t wanted = level.h.scene->wantedFrameMicros();
         const engine::DrawList& list = level.Frame();
         const std::int64_t now = level.h.scene->timeMicros();
+        if (frame > 0 && wanted >= 0 && now >= wanted) {
+            ++run.wakes;
+            run.emptyWakes += list.hash == run.hash.back();
+        }
         // The first frame at or after each grid point: every decoration shows a new pose there
         // (the faster ones' grids hold this one's points).
         const bool every = now * 15 / 1'000'000 != step;
@@ -122,6 +128,9 @@ TEST(PacedMotionTest, PacedFramesMatchUnpacedOnesWhereBothDrawAndComeFarLessOfte
     EXPECT_GT(Changes(unpaced, 0, kFrames), kFrames - 20);
     EXPECT_LT(Changes(paced, 0, kFrames), Changes(unpaced, 0, kFrames) / 2);
     EXPECT_GT(paced.waits, 200);
+    // Paced motion wakes the loop for new poses, not for a hand holding still between taps.
+    EXPECT_GT(paced.wakes, 300);
+    EXPECT_LE(paced.emptyWakes, 3) << "of " << paced.wakes << " wake-ups";
     // The last 3 s, after the hand's last showing: the idles alone, 15 poses a second.
     const int late = Changes(paced, kFrames - 300, kFrames);
     EXPECT_GE(late, 44);
