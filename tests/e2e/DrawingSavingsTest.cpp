@@ -1,6 +1,7 @@
 // What the renderer saves (the picture kept in the output, drawn again only where a frame changes
-// it) never shows: the first run's level 0 left alone, a piece dragged across the board and a
-// level won by its hint, at both phone sizes, look pixel for pixel as frames drawn with no kept
+// it, a backdrop scaled up written straight into the output) never shows: the first run's level 0
+// left alone, a piece dragged across the board and a level won by its hint, at both phone sizes
+// and in the desktop window's pixel format, look pixel for pixel as frames drawn with no kept
 // picture at all and as frames over a picture kept in a texture of its own.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ using engine::OffscreenRenderer;
 
 struct Size {
     int width, height;
+    std::uint32_t format = 0;  // the output's (0: off-screen ARGB8888)
 };
 
 // Three renderers drawing the same frames: every saving, the picture in a texture, nothing kept.
@@ -33,9 +35,9 @@ public:
     Trio(testsupport::GameHarness& h, Size s)
         : h_(h),
           size_(s),
-          saving_(s.width, s.height, PLUGBOARD_ASSETS_DIR),
-          texture_(s.width, s.height, PLUGBOARD_ASSETS_DIR),
-          plain_(s.width, s.height, PLUGBOARD_ASSETS_DIR) {
+          saving_(s.width, s.height, PLUGBOARD_ASSETS_DIR, s.format),
+          texture_(s.width, s.height, PLUGBOARD_ASSETS_DIR, s.format),
+          plain_(s.width, s.height, PLUGBOARD_ASSETS_DIR, s.format) {
         texture_.renderer().SetPictureInOutput(false);
         plain_.renderer().SetPrefixCacheEnabled(false);
     }
@@ -112,10 +114,13 @@ TEST_P(DrawingSavingsTest, FramesLookAsDrawnWithNothingKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, DrawingSavingsTest,
-                         ::testing::Values(Size{540, 960}, Size{1080, 1920}),
+                         // The desktop window's surface has no alpha: its blits differ.
+                         ::testing::Values(Size{540, 960}, Size{1080, 1920},
+                                           Size{1080, 1920, SDL_PIXELFORMAT_RGB888}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                              return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                                    std::to_string(info.param.height) +
+                                    (info.param.format != 0 ? "_window_format" : "");
                          });
 
 }  // namespace

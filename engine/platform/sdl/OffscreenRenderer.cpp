@@ -9,9 +9,11 @@
 
 namespace engine {
 
-OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& assetsDir)
+OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& assetsDir,
+                                     std::uint32_t format)
     : width_(width), height_(height), assets_(OpenAssets(assetsDir)) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, format != 0 ? format : Uint32{SDL_PIXELFORMAT_ARGB8888});
     if (surface_ == nullptr)
         throw std::runtime_error(std::string("cannot make an off-screen surface: ") +
                                  SDL_GetError());
@@ -21,6 +23,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& a
         throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
     drawer_ = std::make_unique<SdlRenderer>(sdl_, *assets_);
+    drawer_->SetOutputSurface(surface_);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

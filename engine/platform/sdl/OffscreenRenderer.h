@@ -22,8 +22,10 @@ struct Rgba8 {
 class OffscreenRenderer {
 public:
     // Throws std::runtime_error when the surface or the renderer cannot be made.
-    // `assetsDir`: a folder or an archive (see OpenAssets).
-    OffscreenRenderer(int width, int height, const std::string& assetsDir);
+    // `assetsDir`: a folder or an archive (see OpenAssets). `format`: the surface's pixel format,
+    // an SDL_PIXELFORMAT_* of 32 bits (0: ARGB8888; a desktop window's is RGB888, no alpha).
+    OffscreenRenderer(int width, int height, const std::string& assetsDir,
+                      std::uint32_t format = 0);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

@@ -164,8 +164,10 @@ void SdlPlatform::OpenWindow() {
         throw std::runtime_error("cannot make a renderer for the window: " + why);
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(sdl_, &info) == 0)
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        softwareOutput_ = SDL_strcmp(info.name, "software") == 0;
+    }
     drawer_ = std::make_unique<SdlRenderer>(sdl_, Assets());
     // Has the renderer set up its output now, while the scene may still be being built on
     // another thread. The software one draws into the window's shared framebuffer, fresh memory
@@ -442,6 +444,9 @@ PumpResult SdlPlatform::PumpEvents(Scene* scene, int timeoutMs) {
 }
 
 void SdlPlatform::Present(const DrawList& list) {
+    // The software renderer draws into the window's own surface (made again when it resizes).
+    if (softwareOutput_ && window_ != nullptr)
+        renderer().SetOutputSurface(SDL_GetWindowSurface(window_));
     renderer().Draw(list);
     // The software renderer draws into the window's own surface: a frame that changed it in
     // places sends the window those alone, not the whole screen (a small moving decoration costs

@@ -128,6 +128,7 @@ private:
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool vsync_ = false;
+    bool softwareOutput_ = false;  // the renderer draws into the window's own surface
     bool paused_ = false;
     bool sizeStale_ = false;
     bool watching_ = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -905,10 +906,72 @@ void SdlRenderer::BlitScaled(SDL_Texture* texture, const SDL_Rect& src, const SD
         const SDL_Rect from{src.x + (cx0 - x0) / kx, src.y + (cy0 - y0) / ky, (cx1 - cx0) / kx,
                             (cy1 - cy0) / ky};
         const SDL_Rect to{cx0, cy0, cx1 - cx0, cy1 - cy0};
-        SDL_RenderCopy(renderer_, texture, &from, &to);
+        if (!BlitWholeScale(texture, from, to, kx, ky))
+            SDL_RenderCopy(renderer_, texture, &from, &to);
         return;
     }
     SDL_RenderCopyF(renderer_, texture, &src, &dst);
+}
+
+// A backdrop drawn at twice its size is most of what a kept picture's areas draw again, and
+// SDL scales it pixel by pixel through its generic converter (the window's surface has no
+// alpha); each source pixel written out twice and each row copied is several times quicker.
+bool SdlRenderer::BlitWholeScale(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to,
+                                 int kx, int ky) {
+    SDL_Surface* out = output_;
+    if (out == nullptr || out->w != outputWidth_ || out->h != outputHeight_ ||
+        (out->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         out->format->format != SDL_PIXELFORMAT_RGB888) ||
+        to.x < 0 || to.y < 0 || to.x + to.w > out->w || to.y + to.h > out->h)
+        return false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_GetTextureBlendMode(texture, &blend) != 0 || blend != SDL_BLENDMODE_NONE ||
+        SDL_GetTextureColorMod(texture, &r, &g, &b) != 0 || (r & g & b) != 255 ||
+        SDL_GetTextureAlphaMod(texture, &a) != 0 || a != 255 || from.x < 0 || from.y < 0 ||
+        from.x + from.w > w || from.y + from.h > h)
+        return false;
+    void* at = nullptr;
+    int pitch = 0;
+    // The software renderer's streaming texture locks onto its own pixels.
+    if (SDL_LockTexture(texture, nullptr, &at, &pitch) != 0) return false;
+    SDL_RenderFlush(renderer_);  // what SDL still holds is drawn first
+    const bool locked = SDL_MUSTLOCK(out) && SDL_LockSurface(out) == 0;
+    if (SDL_MUSTLOCK(out) && !locked) {
+        SDL_UnlockTexture(texture);
+        return false;
+    }
+    // Without alpha in the output, SDL drops it as it converts.
+    const Uint32 keep = out->format->format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    const auto* source = static_cast<const std::uint8_t*>(at);
+    auto* target = static_cast<std::uint8_t*>(out->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(to.w) * sizeof(Uint32);
+    for (int sy = 0; sy < from.h; ++sy) {
+        const auto* in =
+            reinterpret_cast<const Uint32*>(source + static_cast<std::size_t>(from.y + sy) *
+                                                         static_cast<std::size_t>(pitch)) +
+            from.x;
+        std::uint8_t* first =
+            target +
+            static_cast<std::size_t>(to.y + sy * ky) * static_cast<std::size_t>(out->pitch) +
+            static_cast<std::size_t>(to.x) * sizeof(Uint32);
+        auto* row = reinterpret_cast<Uint32*>(first);
+        for (int sx = 0; sx < from.w; ++sx) {
+            const Uint32 p = in[sx] & keep;
+            for (int k = 0; k < kx; ++k)
+                *row++ = p;
+        }
+        for (int k = 1; k < ky; ++k)
+            std::memcpy(first + static_cast<std::size_t>(k) * static_cast<std::size_t>(out->pitch),
+                        first, rowBytes);
+    }
+    if (locked) SDL_UnlockSurface(out);
+    SDL_UnlockTexture(texture);
+    return true;
 }
 
 void SdlRenderer::Fill(const SDL_FRect& rect) {

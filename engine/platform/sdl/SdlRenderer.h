@@ -16,6 +16,7 @@
 struct SDL_FRect;
 struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -96,6 +97,9 @@ public:
     void SetPrefixCacheEnabled(bool enabled);
     static constexpr std::size_t kPrefixCacheMinimum = KeptPicture::kMinimum;
     void SetPrefixCacheMinimum(std::size_t commands);
+    // The surface the software renderer draws into (the window's, or an off-screen one), for
+    // the few blits written straight into it; nullptr: none known, everything through SDL.
+    void SetOutputSurface(SDL_Surface* surface) { output_ = surface; }
     // Keeps the picture in a texture of its own even where the output keeps it (the software
     // renderer's): for comparing the two.
     void SetPictureInOutput(bool inOutput);
@@ -169,6 +173,10 @@ private:
     // image blitted pixel for pixel, an image blitted from `src` onto `dst` (maybe scaled), a
     // fill, triangles.
     void Blit(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+    // Writes `from` of an opaque image scaled up `kx` x `ky` times straight into the output at
+    // `to`, as SDL's nearest scaling shows it; false (nothing drawn) where that cannot be done.
+    bool BlitWholeScale(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& to, int kx,
+                        int ky);
     void BlitScaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
                     const DrawCommand& c);
     void Fill(const SDL_FRect& rect);
@@ -194,6 +202,7 @@ private:
     bool clipOn_ = false;                     // a command's clip may be set
     // Drawing an area again (see Paint): cut to it; while fitting it, only grown.
     const SDL_Rect* area_ = nullptr;
+    SDL_Surface* output_ = nullptr;  // the software renderer's output, when known
     bool fitting_ = false;
     PixelRect grown_;
     std::vector<std::uint8_t> areaMask_;
