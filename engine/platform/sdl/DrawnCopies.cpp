@@ -15,6 +15,9 @@ constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Frames a copy is kept without being drawn (an entry scrolled out of view and back).
 constexpr std::int64_t kKeepFrames = 120;
+// Frames a turned image's texture outlives its last drawing: the teaching hand's 60 poses a
+// second against a character's 15 leave it three frames undrawn.
+constexpr std::int64_t kKeepPlacedFrames = 8;
 
 // As SDL's blitters tint: each channel times the tint's over 255, rounded down.
 std::uint32_t Tint(std::uint32_t argb, std::uint32_t rgba) {
@@ -208,10 +211,12 @@ void DrawnCopies::EndFrame() {
         pixels_ -= entry.second.pixels;
         return true;
     });
-    // Turned images change from frame to frame: theirs are let go as soon as they are not drawn.
+    // Turned images change from pose to pose, each laid out again into its last texture: those
+    // are let go once not drawn for a few frames (a decoration between its poses is not drawn
+    // while another moves, and would otherwise make its texture afresh at each pose).
     for (auto it = placed_.begin(); it != placed_.end();) {
         std::erase_if(it->second, [&](Placement& p) {
-            if (frame_ - p.lastUsed <= 1) return false;
+            if (frame_ - p.lastUsed <= kKeepPlacedFrames) return false;
             if (p.laid.texture != nullptr) SDL_DestroyTexture(p.laid.texture);
             return true;
         });
@@ -270,9 +275,12 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
         return laid && q.image == image && q.corner == corner && q.across == across &&
                q.down == down && q.area == area;
     };
-    // Drawn again within a frame (cut to several areas), a placement is the same copy.
+    // The same placement is the same copy: drawn again within a frame (cut to several areas),
+    // or standing still while something over it moves.
     for (Placement& q : list) {
-        if (q.lastUsed == frame_ && same(q)) return &q.laid;
+        if (!same(q)) continue;
+        q.lastUsed = frame_;
+        return &q.laid;
     }
     // Else the next of this image's placements, in the order they are drawn, that this frame has
     // not drawn: a swaying image finds its last pose's texture there.
