@@ -81,8 +81,6 @@ void TeachPointer::Update() {
                 scene().WantFrameAt(static_cast<std::int64_t>(std::ceil(at * 1e6)) + 200);
             }
         } else {
-            pacer_.SetRate(inCycle < dragFrom + kDragSeconds ? kDragPosesPerSecond
-                                                             : kPosesPerSecond);
             if (!pacer_.Due(scene())) return;
         }
     }

@@ -20,9 +20,9 @@ protected:
     void OnEnable() override;
     void Update() override;
 
-    // Poses a second: the drag glides across the board at the full rate; the taps (a press that
-    // flips twice a slot) and the fade show the same at half of it.
-    static constexpr int kDragPosesPerSecond = 60;
+    // Poses a second of the drag and the fade (the taps and the pause show a frame at each
+    // change of the press alone). A pointer's glide reads as smooth at half the display's rate,
+    // and every pose costs the battery a frame.
     static constexpr int kPosesPerSecond = 30;
 
 private:
