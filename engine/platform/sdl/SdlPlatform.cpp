@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,9 +43,25 @@ bool HasGraphicsDevice() {
 // SDL's video starts about 8 ms sooner (libX11 parses the locale's table of thousands of
 // sequences as the window system starts). Kept when the player names a table of their own.
 // Set here, before another thread may read the environment.
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+bool composeSkipped = false;
+#endif
+
 void SkipComposeTable() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (composeSkipped || getenv("XCOMPOSEFILE") != nullptr) return;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    composeSkipped = true;
+#endif
+}
+
+// What the game starts (a browser) takes the player's compose table again.
+void RestoreComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    const char* table = getenv("XCOMPOSEFILE");
+    if (composeSkipped && table != nullptr && std::string_view(table) == "/dev/null")
+        unsetenv("XCOMPOSEFILE");
+    composeSkipped = false;
 #endif
 }
 
@@ -221,6 +238,9 @@ void SdlPlatform::RequestQuit() {
 }
 
 void SdlPlatform::OpenInBrowser(const std::string& url) {
+    // SDL's video read it long ago; SDL_OpenURL changes the environment as it starts the
+    // browser just the same.
+    RestoreComposeTable();
     if (SDL_OpenURL(url.c_str()) != 0)
         PlatformLog(LogSeverity::Warning,
                     "cannot open \"" + url + "\" in a browser: " + SDL_GetError());
