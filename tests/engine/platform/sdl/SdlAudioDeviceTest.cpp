@@ -70,6 +70,16 @@ void WritePcm(const fs::path& file, const std::vector<std::int16_t>& samples, in
     out.write(reinterpret_cast<const char*>(samples.data()), bytes);
 }
 
+// The 16-bit samples SDL's disk driver wrote.
+std::vector<std::int16_t> ReadSamples(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2))
+        samples.push_back(v);
+    return samples;
+}
+
 // A loud rising sweep that starts away from zero: volume's rounding shows in every sample.
 std::vector<std::int16_t> Sweep(std::size_t frames) {
     std::vector<std::int16_t> s(frames);
@@ -124,11 +134,7 @@ protected:
         }
         unsetenv("SDL_DISKAUDIOFILE");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::ifstream in(out, std::ios::binary);
-        std::vector<std::int16_t> samples;
-        std::int16_t v;
-        while (in.read(reinterpret_cast<char*>(&v), 2))
-            samples.push_back(v);
+        std::vector<std::int16_t> samples = ReadSamples(out);
         auto first = std::find_if(samples.begin(), samples.end(), [](auto x) { return x != 0; });
         if ((first - samples.begin()) % 2 != 0) --first;  // from the frame's left sample
         samples.erase(samples.begin(), first);
@@ -226,11 +232,7 @@ TEST_F(SdlAudioDeviceTest, TheMixScalesByVolumeIntoBothChannelsAndMutedIsSilence
         EXPECT_TRUE(muted->isPlaying());
     }
     unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t v;
-    while (in.read(reinterpret_cast<char*>(&v), 2))
-        samples.push_back(v);
+    const std::vector<std::int16_t> samples = ReadSamples(out);
     ASSERT_GE(samples.size(), 2u * 44100 / 20);
     int loudest = 0;
     for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
@@ -288,11 +290,7 @@ TEST_F(SdlAudioDeviceTest, NothingHeardPausesTheOutputAndACueResumesItWhole) {
         EXPECT_TRUE(pausesWithin(device, std::chrono::seconds(3)));
     }
     unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t v;
-    while (in.read(reinterpret_cast<char*>(&v), 2))
-        samples.push_back(v);
+    const std::vector<std::int16_t> samples = ReadSamples(out);
     // The first sound in the output is the blip: every one of its 2205 frames, as written
     // (the tone starts low), then silence until the music is heard.
     const auto first = std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; });
@@ -703,11 +701,7 @@ TEST_F(SdlAudioDeviceTest, OpenedLaterTheSoundsPlayedBeforeAreHeardWhole) {
         device.Start();  // once only
     }
     unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t v;
-    while (in.read(reinterpret_cast<char*>(&v), 2))
-        samples.push_back(v);
+    const std::vector<std::int16_t> samples = ReadSamples(out);
     const auto first = std::find_if(samples.begin(), samples.end(), [](auto x) { return x != 0; });
     const std::size_t at = static_cast<std::size_t>(first - samples.begin());
     const std::size_t blipFrames = 44100 / 20;
