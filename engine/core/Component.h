@@ -9,7 +9,9 @@
 namespace engine {
 
 class GameObject;
+class Renderer;
 class Scene;
+class SortingGroup;
 class Transform;
 
 // Lifecycle: Awake (created) -> OnEnable -> Start (once, before the first Update) -> Update
@@ -18,6 +20,11 @@ class Transform;
 class Component {
 public:
     virtual ~Component() = default;
+
+    // The draw list asks every component of the scene, every frame, whether it draws or groups
+    // what does: answered so rather than by a cast, which compares type names.
+    virtual const Renderer* AsRenderer() const { return nullptr; }
+    virtual const SortingGroup* AsSortingGroup() const { return nullptr; }
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 

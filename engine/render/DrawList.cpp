@@ -334,14 +334,14 @@ struct Entry {
 void Collect(const GameObject& object, const SortingGroup* group, std::vector<Entry>& out) {
     if (!object.activeSelf() || object.pendingDestroy()) return;
     for (const auto& c : object.components()) {
-        auto* g = dynamic_cast<const SortingGroup*>(c.get());
+        const SortingGroup* g = c->AsSortingGroup();
         if (g != nullptr && g->enabled() && !g->pendingDestroy()) {
             group = g;
             break;
         }
     }
     for (const auto& c : object.components()) {
-        auto* r = dynamic_cast<const Renderer*>(c.get());
+        const Renderer* r = c->AsRenderer();
         if (r == nullptr || !r->enabled() || r->pendingDestroy()) continue;
         const DrawKey key = group != nullptr ? DrawKey{group->sortingOrder, r->sortingOrder}
                                              : DrawKey{r->sortingOrder, r->sortingOrder};

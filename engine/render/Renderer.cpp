@@ -8,7 +8,7 @@ namespace engine {
 DrawKey DrawKeyOf(const GameObject& object, int order) {
     for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            auto* group = dynamic_cast<const SortingGroup*>(c.get());
+            const SortingGroup* group = c->AsSortingGroup();
             if (group != nullptr && group->enabled() && !group->pendingDestroy()) {
                 return {group->sortingOrder, order};
             }

@@ -13,6 +13,8 @@ class GameObject;
 class SortingGroup : public Component {
 public:
     int sortingOrder = 0;
+
+    const SortingGroup* AsSortingGroup() const final { return this; }
 };
 
 // Lower keys are drawn first (further back). Renderers under a sorting group sort by the
@@ -37,6 +39,7 @@ public:
     bool paced = false;
 
     DrawKey drawKey() const;
+    const Renderer* AsRenderer() const final { return this; }
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -346,6 +347,28 @@ const DrawnCopies::Laid* DrawnCopies::Placed(const Key& image, SDL_Texture* sour
     return &p.laid;
 }
 
+const DrawnCopies::TintTable& DrawnCopies::TintTableFor(std::uint32_t rgba) {
+    struct Kept {
+        std::uint32_t rgba = 0xFFFFFFFFu;  // untinted: never asked for
+        TintTable table;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local std::size_t next = 0;
+    for (Kept& k : kept)
+        if (k.rgba == rgba) return k.table;
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        const std::uint32_t one = Tint(c * 0x01010101u, rgba);
+        k.table.alpha[c] = one & 0xFF000000u;
+        k.table.red[c] = one & 0xFF0000u;
+        k.table.green[c] = one & 0xFF00u;
+        k.table.blue[c] = one & 0xFFu;
+    }
+    k.rgba = rgba;
+    return k.table;
+}
+
 void DrawnCopies::LayRows(const SourceView& from, const Laid::From& at, int y0, int y1,
                           std::uint8_t* out, int pitch, std::vector<Span>& shows,
                           std::vector<Span>& solid) {
@@ -359,17 +382,9 @@ void DrawnCopies::LayRows(const SourceView& from, const Laid::From& at, int y0, 
     laidOut_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(y1 - y0);
     const bool tinted = at.rgba != 0xFFFFFFFFu;
     // The tint channel by channel, as Tint rounds it: four look-ups a pixel instead of four
-    // multiplications and divisions.
-    thread_local TintTable tint;
-    if (tinted) {
-        for (std::uint32_t c = 0; c < 256; ++c) {
-            const std::uint32_t one = Tint(c * 0x01010101u, at.rgba);
-            tint.alpha[c] = one & 0xFF000000u;
-            tint.red[c] = one & 0xFF0000u;
-            tint.green[c] = one & 0xFF00u;
-            tint.blue[c] = one & 0xFFu;
-        }
-    }
+    // multiplications and divisions. A pose lays out a dozen images in a few tints, so the last
+    // tints' tables are kept rather than made again for each.
+    const TintTable* table = tinted ? &TintTableFor(at.rgba) : nullptr;
     // Per row: the pixels that show (from the first to the last not fully clear) and the run of
     // full alpha through their middle, for the pieces.
     shows.assign(static_cast<std::size_t>(y1 - y0), Span{});
@@ -383,7 +398,7 @@ void DrawnCopies::LayRows(const SourceView& from, const Laid::From& at, int y0, 
         float v = qx * dvdx + qy * dvdy;
         int first = w, last = -1;
         if (tinted) {
-            LayRow<true>(from, at.width, at.height, u, v, dudx, dvdx, &tint, row, w, first, last);
+            LayRow<true>(from, at.width, at.height, u, v, dudx, dvdx, table, row, w, first, last);
         } else {
             LayRow<false>(from, at.width, at.height, u, v, dudx, dvdx, nullptr, row, w, first,
                           last);

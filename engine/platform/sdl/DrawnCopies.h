@@ -156,6 +156,8 @@ private:
     struct TintTable {
         std::uint32_t alpha[256], red[256], green[256], blue[256];
     };
+    // The table of `rgba` (not 0xFFFFFFFF), from the few last used on this thread.
+    static const TintTable& TintTableFor(std::uint32_t rgba);
     template <bool kTinted>
     static void LayRow(const SourceView& from, int sw, int sh, float u, float v, float dudx,
                        float dvdx, const TintTable* tint, std::uint32_t* row, int w, int& first,
