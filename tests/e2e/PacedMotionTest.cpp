@@ -57,7 +57,7 @@ struct LevelRun {
     std::vector<std::int64_t> time;
     std::vector<bool> everyPose;
     std::vector<std::vector<engine::Rgba8>> shots;
-    int waits = 0;  // poses after which the loop may sleep to the next one
+    int waits = 0;                  // poses after which the loop may sleep to the next one
     int wakes = 0, emptyWakes = 0;  // frames the loop would wake for; those that change nothing
 };
 
