@@ -78,6 +78,11 @@ class Taps:
         self.x.XCloseDisplay(self.d)
 
 
+def medians(runs):
+    """First paint, peak memory and idle CPU, each the median over `runs`."""
+    return [statistics.median(g[i] for g in runs) for i in range(3)]
+
+
 def centre(box):
     return box[0] + box[2] / 2, box[1] + box[3] / 2
 
@@ -210,17 +215,13 @@ def main():
         if not floor:
             print(f"| {size} | bare window | no paint | | | | | |")
             continue
-        fp = statistics.median(g[0] for g in floor)
-        fm = statistics.median(g[1] for g in floor)
-        fc = statistics.median(g[2] for g in floor)
+        fp, fm, fc = medians(floor)
         for kind in SCREENS:
             got = results[(size, kind)]
             if not got:
                 print(f"| {size} | {kind} | no paint | | | | | |")
                 continue
-            p = statistics.median(g[0] for g in got)
-            m = statistics.median(g[1] for g in got)
-            c = statistics.median(g[2] for g in got)
+            p, m, c = medians(got)
             print(f"| {size} | {kind} | {p:.0f} ({min(g[0] for g in got):.0f}–"
                   f"{max(g[0] for g in got):.0f}) | {p / fp:.2f} | {m:.1f} | {m / fm:.2f} | "
                   f"{c:.2f} | {c - fc:+.2f} |")

@@ -170,9 +170,8 @@ bool KeptPicture::AreasToRestore(Painter& painter, const DrawList& list) {
             std::remove_if(areas.begin(), areas.end(), [](const SDL_Rect& a) { return a.w <= 0; }),
             areas.end());
         // Everything in an area is drawn cut to it, what lies over the picture too.
-        all_.assign(list.commands.size(), 1);
         for (SDL_Rect& a : areas)
-            painter.Fit(list, all_, a);
+            painter.Fit(list, a);
     }
     double pixels = 0;
     for (std::size_t i = 0; i < areas.size(); ++i) {

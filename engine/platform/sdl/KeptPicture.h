@@ -47,10 +47,9 @@ public:
         // order; with an `area`, only those reaching into it, cut to it.
         virtual void Paint(const DrawList& list, const std::vector<std::uint8_t>* mask,
                            std::uint8_t want, const SDL_Rect* area) = 0;
-        // Grows `area` until the marked commands, drawn cut to it, show there exactly the pixels
+        // Grows `area` until the list's commands, drawn cut to it, show there exactly the pixels
         // they show drawn whole (a scaled image is cut only along its own pixels' edges).
-        virtual void Fit(const DrawList& list, const std::vector<std::uint8_t>& mask,
-                         SDL_Rect& area) = 0;
+        virtual void Fit(const DrawList& list, SDL_Rect& area) = 0;
 
     protected:
         ~Painter() = default;
@@ -127,7 +126,6 @@ private:
     std::vector<SDL_Rect> over_, overNow_;  // the last frame's and this frame's OverAreas
     std::vector<std::uint64_t> overHashes_, overNowHashes_;
     std::vector<std::uint8_t> matched_;   // per entry of over_: still drawn this frame
-    std::vector<std::uint8_t> all_;       // every command of the frame, for Fit
     std::vector<SDL_Rect> changedAreas_;  // what was drawn again in place
     bool areasOnly_ = false;
     std::uint64_t lastBase_ = 0;

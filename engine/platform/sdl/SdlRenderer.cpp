@@ -1025,14 +1025,14 @@ void SdlRenderer::Paint(const DrawList& list, const std::vector<std::uint8_t>* m
 // Drawn cut to an area, an image blitted pixel for pixel, a fill and triangles show there what
 // they show drawn whole; a scaled image does only where the cut follows the edges of its own
 // pixels. So the area grows, in turns, until no image asks for more (or it is the output).
-void SdlRenderer::Fit(const DrawList& list, const std::vector<std::uint8_t>& mask, SDL_Rect& area) {
+void SdlRenderer::Fit(const DrawList& list, SDL_Rect& area) {
     const DrawStats kept = stats_;
     fitting_ = true;
     bool settled = false;
     for (int turn = 0; turn < 4 && !settled; ++turn) {
         grown_ = {area.x, area.y, area.x + area.w, area.y + area.h};
         const SDL_Rect at = area;
-        Paint(list, &mask, 1, &at);
+        Paint(list, nullptr, 0, &at);
         area = {grown_.x0, grown_.y0, grown_.x1 - grown_.x0, grown_.y1 - grown_.y0};
         settled = area.x == at.x && area.y == at.y && area.w == at.w && area.h == at.h;
     }

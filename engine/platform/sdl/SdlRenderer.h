@@ -187,7 +187,7 @@ private:
                const SDL_Rect* area) override;
     void Paint(const DrawList& list, const std::vector<std::uint8_t>* mask, std::uint8_t want,
                const SDL_Rect* area) override;
-    void Fit(const DrawList& list, const std::vector<std::uint8_t>& mask, SDL_Rect& area) override;
+    void Fit(const DrawList& list, SDL_Rect& area) override;
 
     SDL_Renderer* renderer_;
     const AssetSource* assets_;
